@@ -1,0 +1,102 @@
+// One open file of the store: positioned reads and writes that either do all the work or
+// throw DbfError, byte-range locks, and a fault switch that tests use to make the Nth write
+// fail. Every .dbf, .dbt and .mdx access goes through this class, so a failure test covers
+// all three.
+//
+// Locking design (all workstations follow it, locks are Linux open-file-description locks,
+// which belong to this open file like the locks of the original platform; plain POSIX
+// process locks would all drop when any descriptor of the file closes):
+//  1. The dBase region starts at kLockBase = 2^30, past any data: the file lock is 1 byte at
+//     kLockBase, the append lock 1 byte at kLockBase + 1, the lock of record n covers one
+//     record length from kLockBase + header length + (n - 1) x record length.
+//  2. Shared against exclusive opening has no Linux equivalent: every shared opener holds a
+//     read lock on the byte kOpenGuard, an exclusive opener needs its write lock, so an
+//     exclusive opening fails while any other open file exists and vice versa.
+//  3. Short structural updates (a memo block allocation, an index page update, the header's
+//     record count) take a blocking write lock on a private byte (kMemoGuard, kIndexGuard)
+//     so two workstations never interleave them; readers of the index take it shared.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korban::store {
+
+enum class LockKind { Read, Write };
+
+class File {
+public:
+    static constexpr std::uint64_t kLockBase = 1073741824ULL;
+    static constexpr std::uint64_t kFileLock = kLockBase;
+    static constexpr std::uint64_t kAppendLock = kLockBase + 1;
+    static constexpr std::uint64_t kOpenGuard = 0x7FFFFFFF00000000ULL;
+    static constexpr std::uint64_t kIndexGuard = kOpenGuard + 16;
+    static constexpr std::uint64_t kMemoGuard = kOpenGuard + 32;
+
+    enum class Mode { ReadOnly, ReadWrite };
+
+    File() = default;
+    // Throws DbfError (FileNotFound, AccessDenied, ...) with `path` in the context.
+    static File open(const std::string& path, Mode mode);
+    // Creates or truncates.
+    static File create(const std::string& path);
+
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    bool writable() const { return writable_; }
+    int fd() const { return fd_; }
+    void close();
+
+    // Reads up to size bytes at offset; returns how many were there (short at end of file).
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t size) const;
+    // Reads exactly size bytes or throws ReadFault.
+    void readExact(std::uint64_t offset, void* buffer, std::size_t size) const;
+    void writeAt(std::uint64_t offset, const void* data, std::size_t size);
+    std::uint64_t size() const;
+    void truncate(std::uint64_t size);
+    void sync();
+
+    // Non-blocking; false when another open file holds a conflicting lock.
+    bool tryLock(std::uint64_t start, std::uint64_t length, LockKind kind);
+    // Blocking; only for the short structural guards of rule 3.
+    void lockWait(std::uint64_t start, std::uint64_t length, LockKind kind);
+    void unlock(std::uint64_t start, std::uint64_t length);
+
+    // Test hook: the countdown-th write from now on (process-wide) fails with WriteFault and
+    // writes nothing; 0 switches it off.
+    static void failWriteAfter(int countdown);
+
+private:
+    File(int fd, std::string path, bool writable) : fd_(fd), path_(std::move(path)), writable_(writable) {}
+    int fd_ = -1;
+    std::string path_;
+    bool writable_ = false;
+};
+
+// Releases a blocking guard lock when the scope ends.
+class GuardLock {
+public:
+    GuardLock(File& file, std::uint64_t offset, LockKind kind);
+    ~GuardLock();
+    GuardLock(const GuardLock&) = delete;
+    GuardLock& operator=(const GuardLock&) = delete;
+
+private:
+    File& file_;
+    std::uint64_t offset_;
+    bool held_ = false;
+};
+
+// The exact spelling of an existing file whose name differs from `path` only in case (a data
+// folder copied from a case-insensitive file system); `path` itself when it exists or when
+// nothing matches.
+std::string resolveCaseInsensitive(const std::string& path);
+
+}  // namespace korban::store
