@@ -48,6 +48,9 @@ public:
                               TableLanguage language = TableLanguage::tlOem);
 
     Value evaluate(const RecordContext& context) const;
+    // The same into a caller's Value, reusing its text buffer: building index keys in a loop
+    // then allocates nothing.
+    void evaluate(const RecordContext& context, Value& out) const;
     // Shortcut for conditions: a non-logical result throws TypeMismatch.
     bool test(const RecordContext& context) const;
 
