@@ -47,6 +47,9 @@ public:
     static Expression compile(std::string_view text, std::span<const FieldDef> fields,
                               TableLanguage language = TableLanguage::tlOem);
 
+    // Evaluates on one record. An expression that reads the record throws
+    // DbfError(NoCurrentRecord) when context.record is null. A compiled expression may be
+    // evaluated on several threads at once (its scratch text buffers are per thread).
     Value evaluate(const RecordContext& context) const;
     // The same into a caller's Value, reusing its text buffer: building index keys in a loop
     // then allocates nothing.
