@@ -209,6 +209,7 @@ void TTzDbf::closeFiles() {
     memo_.reset();
     table_.close();
     activeTag_ = -1;
+    lastEntry_.reset();
     filter_.reset();
     filterText_.clear();
     scope_.reset();
@@ -249,24 +250,6 @@ bool TTzDbf::loadRecord(std::uint32_t recno) {
     if (recno == 0 || recno > table_.recordCount()) return false;
     table_.readRecord(recno, buffer_.data());
     return true;
-}
-
-std::optional<std::uint32_t> TTzDbf::orderFirst() {
-    if (table_.refreshRecordCount() == 0) return std::nullopt;
-    return 1u;
-}
-
-std::optional<std::uint32_t> TTzDbf::orderLast() {
-    const std::uint32_t count = table_.refreshRecordCount();
-    if (count == 0) return std::nullopt;
-    return count;
-}
-
-std::optional<std::uint32_t> TTzDbf::orderStep(std::uint32_t from, Dir dir) {
-    if (dir == Dir::Backward) return from > 1 ? std::optional<std::uint32_t>(from - 1) : std::nullopt;
-    // Another workstation may have appended since the count was read.
-    if (from >= table_.recordCount() && from >= table_.refreshRecordCount()) return std::nullopt;
-    return from + 1;
 }
 
 // From `start` (inclusive) in direction `dir`, the first record that is visible; with
@@ -647,6 +630,7 @@ bool TTzDbf::Post() {
             try {
                 if (memo_) writeMemos();
                 recno_ = table_.appendRecord(buffer_.data());
+                if (index_) index_->recordAdded(buffer_.data(), recno_);
             } catch (...) {
                 if (!exclusive_) table_.file().unlock(File::kAppendLock, 1), appendLocked_ = false;
                 throw;
@@ -662,7 +646,12 @@ bool TTzDbf::Post() {
             if (!locked) return;
             try {
                 if (memo_) writeMemos();
+                // The index moves from what is stored now, which another workstation may have
+                // changed since this edit began.
+                std::vector<char> stored(table_.recordLength());
+                table_.readRecord(recno_, stored.data());
                 table_.writeRecord(recno_, buffer_.data());
+                if (index_) index_->recordChanged(stored.data(), buffer_.data(), recno_);
             } catch (...) {
                 if (!held) releaseRecordLock(recno_);
                 throw;
@@ -684,6 +673,7 @@ bool TTzDbf::Post() {
     setState(DataSetState::Browse);
     modified_ = false;
     bof_ = eof_ = false;
+    lastEntry_.reset();
     memoCache_.clear();
     calcFields();
     notify(DataEvent::DataSetChanged);
@@ -716,8 +706,10 @@ void TTzDbf::setDeletedFlag(bool deleted, const char* what, const LockEvent& han
         if (!locked) return;
         try {
             loadRecord(recno_);
+            const std::vector<char> stored = buffer_;
             buffer_[0] = deleted ? '*' : ' ';
             table_.writeRecord(recno_, buffer_.data());
+            if (index_) index_->recordChanged(stored.data(), buffer_.data(), recno_);
         } catch (...) {
             if (!held) releaseRecordLock(recno_);
             throw;
@@ -764,6 +756,8 @@ void TTzDbf::Zap() {
         requireExclusive("Zap");
         checkBrowseMode();
         table_.truncateTo(0);
+        if (index_) index_->clear();
+        lastEntry_.reset();
         positionOn(std::nullopt);
     });
     notify(DataEvent::DataSetChanged);
@@ -785,6 +779,8 @@ void TTzDbf::Pack() {
             if (kept != r) table_.writeRecord(kept, rec.data());
         }
         table_.truncateTo(kept);
+        if (index_) index_->rebuild();
+        lastEntry_.reset();
         positionOn(seekVisible(orderFirst(), Dir::Forward, false));
     });
     notify(DataEvent::DataSetChanged);

@@ -19,6 +19,7 @@
 #include "dbf_file.h"
 #include "errors.h"
 #include "expression.h"
+#include "mdx_file.h"
 #include "tz_field.h"
 
 #include <cstdint>
@@ -35,6 +36,7 @@ namespace korban::store {
 
 class MemoFile;
 class IndexSet;
+struct TagSpec;
 
 // Thrown by an event handler to stop the current operation without a message.
 class AbortOperation : public std::exception {
@@ -162,6 +164,8 @@ public:
     bool FindExact(const std::string& key);
     bool FindNear(const std::string& key);
     bool Found() const { return found_; }
+    // Every tag against the records; problems in words, empty when sound.
+    std::vector<std::string> CheckIndex();
 
     // ---- Locks ----
     bool ALock();
@@ -224,6 +228,9 @@ private:
     void setState(DataSetState state);
     void doScrollMove(const std::function<void()>& move);
     bool seekKey(const std::string& key, int mode);
+    bool keyMatches(const std::string& have, const std::string& want, bool exact) const;
+    bool inUseElsewhere();
+    void makeIndex(const std::string& path, const std::vector<TagSpec>& specs);
 
     // Writing.
     bool lockWithRetry(const std::function<bool()>& attempt, const LockEvent& handler, const char* what);
@@ -250,6 +257,7 @@ private:
     std::unique_ptr<MemoFile> memo_;
     std::unique_ptr<IndexSet> index_;
     int activeTag_ = -1;
+    std::optional<MdxEntry> lastEntry_;   // the tag entry the cursor last reached
     std::vector<std::unique_ptr<TTzField>> fields_;      // data fields, then calculated
     std::vector<std::tuple<std::string, FieldType, int, int>> calcDefs_;
 

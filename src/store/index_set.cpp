@@ -1,0 +1,282 @@
+#include "index_set.h"
+
+#include "errors.h"
+#include "field_codec.h"
+#include "mdx_keys.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace korban::store {
+namespace {
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool flag(const std::string& text, const std::string& entry) {
+    const std::string t = upper(trimmed(text));
+    if (t == "T" || t == ".T.") return true;
+    if (t == "F" || t == ".F.") return false;
+    throw DbfError(ErrorCode::BadFieldList, "[" + entry + "] flags must be T or F");
+}
+
+// Expressions compared as dBase stores them: blanks and case do not matter.
+std::string normalised(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (!std::isspace(static_cast<unsigned char>(c))) out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return out;
+}
+
+}  // namespace
+
+std::vector<TagSpec> parseIndexList(const std::vector<std::string>& entries) {
+    std::vector<TagSpec> specs;
+    for (std::size_t i = 0; i < entries.size(); i += 2) {
+        const std::string& entry = entries[i];
+        std::size_t c1 = entry.find(',');
+        std::size_t c2 = c1 == std::string::npos ? c1 : entry.find(',', c1 + 1);
+        std::size_t c3 = c2 == std::string::npos ? c2 : entry.find(',', c2 + 1);
+        if (c3 == std::string::npos)
+            throw DbfError(ErrorCode::BadFieldList, "[" + entry + "] needs name, descending, unique and key");
+        TagSpec spec;
+        spec.name = upper(trimmed(entry.substr(0, c1)));
+        spec.descending = flag(entry.substr(c1 + 1, c2 - c1 - 1), entry);
+        spec.unique = flag(entry.substr(c2 + 1, c3 - c2 - 1), entry);
+        spec.keyExpression = trimmed(entry.substr(c3 + 1));
+        spec.forExpression = i + 1 < entries.size() ? trimmed(entries[i + 1]) : std::string();
+        if (spec.name.empty() || spec.name.size() > 10)
+            throw DbfError(ErrorCode::BadFieldList, "[" + entry + "] tag names have 1 to 10 characters");
+        if (spec.keyExpression.empty())
+            throw DbfError(ErrorCode::BadFieldList, "[" + entry + "] no key expression");
+        specs.push_back(std::move(spec));
+    }
+    return specs;
+}
+
+std::vector<IndexSet::Tag> IndexSet::compileTags(std::span<const TagInfo> infos, DbfFile& table,
+                                                 TableLanguage language) {
+    std::vector<Tag> tags;
+    for (const TagInfo& info : infos) {
+        Tag tag{Expression::compile(info.keyExpression, table.fields(), language), std::nullopt, 10};
+        if (!info.forExpression.empty())
+            tag.condition = Expression::compile(info.forExpression, table.fields(), language);
+        // dBase declares the digit count of a numeric key from the field it indexes.
+        const int field = table.fieldIndex(trimmed(info.keyExpression));
+        if (field >= 0) tag.numericWidth = std::max<int>(table.fields()[field].width, 1);
+        tags.push_back(std::move(tag));
+    }
+    return tags;
+}
+
+std::unique_ptr<IndexSet> IndexSet::create(const std::string& path, DbfFile& table, TableLanguage language,
+                                           const std::vector<TagSpec>& specs, const Progress& progress) {
+    std::vector<TagInfo> infos;
+    for (const TagSpec& spec : specs) {
+        Expression key = Expression::compile(spec.keyExpression, table.fields(), language);
+        if (!spec.forExpression.empty()) (void)Expression::compile(spec.forExpression, table.fields(), language);
+        TagInfo info;
+        info.name = spec.name;
+        info.keyExpression = spec.keyExpression;
+        info.forExpression = spec.forExpression;
+        info.descending = spec.descending;
+        info.unique = spec.unique;
+        switch (key.resultType()) {
+            case ValueType::Character:
+                info.keyType = KeyType::Character;
+                info.keyLength = key.resultWidth();
+                if (info.keyLength > MdxFile::kMaxKeyLength)
+                    throw DbfError(ErrorCode::KeyTooLong, "[" + spec.name + "] " + spec.keyExpression);
+                if (info.keyLength < 1)
+                    throw DbfError(ErrorCode::SyntaxError, "[" + spec.name + "] empty key " + spec.keyExpression);
+                break;
+            case ValueType::Numeric: info.keyType = KeyType::Numeric; info.keyLength = kNumericKeyLength; break;
+            case ValueType::Date: info.keyType = KeyType::Date; info.keyLength = kDateKeyLength; break;
+            case ValueType::Logical:
+                throw DbfError(ErrorCode::SyntaxError, "[" + spec.name + "] a key cannot be logical: " + spec.keyExpression);
+        }
+        infos.push_back(std::move(info));
+    }
+    MdxFile mdx = MdxFile::create(path, table.path(), infos);
+    auto set = std::unique_ptr<IndexSet>(new IndexSet(std::move(mdx), table, language, compileTags(infos, table, language)));
+    set->rebuild(progress);
+    return set;
+}
+
+std::unique_ptr<IndexSet> IndexSet::open(const std::string& path, DbfFile& table, TableLanguage language,
+                                         bool writable) {
+    MdxFile mdx = MdxFile::open(path, writable);
+    std::vector<Tag> tags;
+    try {
+        tags = compileTags(mdx.tags(), table, language);
+    } catch (const DbfError& e) {
+        throw DbfError(ErrorCode::UnreadableIndex, "\"" + path + "\" (" + e.what() + ")");
+    }
+    return std::unique_ptr<IndexSet>(new IndexSet(std::move(mdx), table, language, std::move(tags)));
+}
+
+bool IndexSet::matches(const std::vector<TagSpec>& specs) const {
+    auto infos = mdx_.tags();
+    if (infos.size() != specs.size()) return false;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        const TagInfo& a = infos[i];
+        const TagSpec& b = specs[i];
+        if (upper(a.name) != upper(b.name) || a.descending != b.descending || a.unique != b.unique ||
+            normalised(a.keyExpression) != normalised(b.keyExpression) ||
+            normalised(a.forExpression) != normalised(b.forExpression))
+            return false;
+    }
+    return true;
+}
+
+std::string IndexSet::encode(int tag, const Value& value) const {
+    const TagInfo& info = mdx_.tags()[tag];
+    switch (info.keyType) {
+        case KeyType::Numeric: return encodeNumericKey(value.number, tags_[tag].numericWidth);
+        case KeyType::Date: return encodeDateKey(value.date);
+        case KeyType::Character: break;
+    }
+    return padCharacter(value.text, info.keyLength);
+}
+
+std::string IndexSet::positionKey(int tag, const char* record, std::uint32_t recno) const {
+    return encode(tag, tags_[tag].key.evaluate(RecordContext{record, recno}));
+}
+
+std::optional<std::string> IndexSet::keyOf(int tag, const char* record, std::uint32_t recno) const {
+    const Tag& t = tags_[tag];
+    if (t.condition && !t.condition->test(RecordContext{record, recno})) return std::nullopt;
+    return positionKey(tag, record, recno);
+}
+
+std::string IndexSet::seekKey(int tag, const std::string& text, bool exact) const {
+    const TagInfo& info = mdx_.tags()[tag];
+    switch (info.keyType) {
+        case KeyType::Numeric: return encodeNumericKey(decodeNumeric(text), tags_[tag].numericWidth);
+        case KeyType::Date: {
+            Date d = text.find('/') != std::string::npos ? Date::fromDmy(text) : Date::fromDtos(text);
+            return encodeDateKey(d);
+        }
+        case KeyType::Character: break;
+    }
+    std::string key = toFileText(text, language_);
+    if (key.size() > static_cast<std::size_t>(MdxFile::kMaxKeyLength)) key.resize(MdxFile::kMaxKeyLength);
+    if (exact) key = padCharacter(key, info.keyLength);
+    return key;
+}
+
+void IndexSet::recordAdded(const char* record, std::uint32_t recno) {
+    for (int t = 0; t < tagCount(); ++t)
+        if (auto key = keyOf(t, record, recno)) mdx_.insert(t, *key, recno);
+}
+
+void IndexSet::recordChanged(const char* before, const char* after, std::uint32_t recno) {
+    for (int t = 0; t < tagCount(); ++t) {
+        auto oldKey = keyOf(t, before, recno);
+        auto newKey = keyOf(t, after, recno);
+        if (oldKey == newKey) continue;
+        if (oldKey && mdx_.remove(t, *oldKey, recno) && mdx_.tags()[t].unique)
+            refillUnique(t, *oldKey, recno);
+        if (newKey) mdx_.insert(t, *newKey, recno);
+    }
+}
+
+// A unique tag holds one record per key. When that record leaves the key, the next record
+// that has it (the lowest record number, as a rebuild would choose) takes its place. Unique
+// tags sit on small master files, so the walk is cheap where it happens.
+void IndexSet::refillUnique(int tag, const std::string& key, std::uint32_t except) {
+    const std::uint32_t count = table_.refreshRecordCount();
+    std::vector<char> record(table_.recordLength());
+    const KeyType type = mdx_.tags()[tag].keyType;
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        if (r == except) continue;
+        table_.readRecord(r, record.data());
+        auto k = keyOf(tag, record.data(), r);
+        if (k && compareKeys(type, *k, key) == 0) {
+            mdx_.insert(tag, *k, r);
+            return;
+        }
+    }
+}
+
+void IndexSet::rebuild(const Progress& progress) {
+    const std::uint32_t count = table_.refreshRecordCount();
+    std::vector<std::vector<std::pair<std::string, std::uint32_t>>> entries(tags_.size());
+    for (auto& e : entries) e.reserve(count);
+    std::vector<char> record(table_.recordLength());
+    int lastPercent = -1;
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        table_.readRecord(r, record.data());
+        for (int t = 0; t < tagCount(); ++t)
+            if (auto key = keyOf(t, record.data(), r)) entries[t].emplace_back(std::move(*key), r);
+        const int percent = static_cast<int>(std::uint64_t(r) * 90 / count);
+        if (progress && percent != lastPercent) progress(lastPercent = percent);
+    }
+    for (int t = 0; t < tagCount(); ++t) {
+        mdx_.build(t, std::move(entries[t]));
+        if (progress) progress(90 + 10 * (t + 1) / tagCount());
+    }
+    if (progress && tagCount() == 0) progress(100);
+}
+
+std::vector<std::string> IndexSet::check() {
+    std::vector<std::string> problems;
+    const std::uint32_t count = table_.refreshRecordCount();
+    std::vector<char> record(table_.recordLength());
+    for (int t = 0; t < tagCount(); ++t) {
+        const TagInfo& info = mdx_.tags()[t];
+        const std::string label = "tag " + info.name + ": ";
+        for (const std::string& p : mdx_.checkStructure(t)) problems.push_back(label + p);
+        // The keys the records give, against what the tag holds.
+        std::map<std::string, std::vector<std::uint32_t>> expected;  // sortable key -> records
+        for (std::uint32_t r = 1; r <= count; ++r) {
+            table_.readRecord(r, record.data());
+            if (auto key = keyOf(t, record.data(), r)) expected[sortableKey(info.keyType, *key)].push_back(r);
+        }
+        std::map<std::string, std::vector<std::uint32_t>> held;
+        std::uint64_t walked = 0;
+        for (auto e = mdx_.first(t); e && walked <= count + 1; e = mdx_.next(t, *e), ++walked)
+            held[sortableKey(info.keyType, e->key)].push_back(e->recno);
+        if (walked > count + 1) problems.push_back(label + "holds more entries than the table has records");
+        for (auto& [key, records] : held) {
+            auto it = expected.find(key);
+            for (std::uint32_t r : records) {
+                if (r == 0 || r > count) {
+                    problems.push_back(label + "entry for record " + std::to_string(r) + " beyond the table");
+                } else if (it == expected.end() || std::find(it->second.begin(), it->second.end(), r) == it->second.end()) {
+                    problems.push_back(label + "record " + std::to_string(r) + " has a wrong key or fails the condition");
+                }
+            }
+            if (info.unique && records.size() > 1)
+                problems.push_back(label + "unique key held " + std::to_string(records.size()) + " times (record " +
+                                   std::to_string(records.front()) + ")");
+        }
+        for (auto& [key, records] : expected) {
+            auto it = held.find(key);
+            if (info.unique) {
+                if (it == held.end())
+                    problems.push_back(label + "key of record " + std::to_string(records.front()) + " missing");
+                continue;
+            }
+            for (std::uint32_t r : records)
+                if (it == held.end() || std::find(it->second.begin(), it->second.end(), r) == it->second.end())
+                    problems.push_back(label + "record " + std::to_string(r) + " missing");
+        }
+        if (problems.size() > 200) {
+            problems.push_back("... (more problems not listed)");
+            break;
+        }
+    }
+    return problems;
+}
+
+}  // namespace korban::store
