@@ -258,6 +258,14 @@ void DbfFile::readRecord(std::uint32_t recno, char* buffer) const {
     file_.readExact(headerLength_ + std::uint64_t(recno - 1) * recordLength_, buffer, recordLength_);
 }
 
+void DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const {
+    if (first == 0 || count == 0 || first - 1 + std::uint64_t(count) > recordCount_)
+        throw DbfError(ErrorCode::NoCurrentRecord, "\"" + file_.path() + "\" records " + std::to_string(first) +
+                                                       "+" + std::to_string(count));
+    file_.readExact(headerLength_ + std::uint64_t(first - 1) * recordLength_, buffer,
+                    std::size_t(count) * recordLength_);
+}
+
 void DbfFile::writeRecord(std::uint32_t recno, const char* buffer) {
     if (recno == 0 || recno > recordCount_)
         throw DbfError(ErrorCode::NoCurrentRecord, "\"" + file_.path() + "\" record " + std::to_string(recno));

@@ -73,6 +73,8 @@ public:
     std::uint32_t refreshRecordCount();
 
     void readRecord(std::uint32_t recno, char* buffer) const;
+    // `count` consecutive records from `first`, all within the known count.
+    void readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const;
     void writeRecord(std::uint32_t recno, const char* buffer);
     // Adds a record after the last one and raises the header's count; the caller holds the
     // append lock (or the file exclusive). Returns the new record number.

@@ -252,14 +252,49 @@ bool TTzDbf::loadRecord(std::uint32_t recno) {
     return true;
 }
 
+// The record seekVisible has just found, without reading it again. Only valid within the
+// operation that found it: every consumer clears it.
+bool TTzDbf::takeFound(std::uint32_t recno) {
+    const bool hit = recno != 0 && recno == scratchRecno_;
+    if (hit) std::copy(scratch_.begin(), scratch_.end(), buffer_.begin());
+    scratchRecno_ = 0;
+    return hit;
+}
+
 // From `start` (inclusive) in direction `dir`, the first record that is visible; with
-// `scoped`, stops at the first record outside the scope.
+// `scoped`, stops at the first record outside the scope. The record found is left in
+// scratch_, so positioning on it needs no second read. Forward runs in record order read
+// ahead in growing chunks, which makes a filter that skips many records cheap; nothing read
+// here outlives the call.
 std::optional<std::uint32_t> TTzDbf::seekVisible(std::optional<std::uint32_t> start, Dir dir, bool scoped) {
-    std::vector<char> record(table_.recordLength());
+    const std::size_t length = table_.recordLength();
+    scratchRecno_ = 0;
+    scratch_.resize(length);
+    std::vector<char> chunk;
+    std::uint32_t chunkFirst = 0, chunkCount = 0, nextChunk = 1;
     for (std::optional<std::uint32_t> r = start; r; r = orderStep(*r, dir)) {
-        table_.readRecord(*r, record.data());
-        if (scoped && !inScope(record.data(), *r)) return std::nullopt;
-        if (visible(record.data(), *r)) return r;
+        const char* record = nullptr;
+        if (activeTag_ < 0 && dir == Dir::Forward) {
+            if (*r < chunkFirst || *r >= chunkFirst + chunkCount) {
+                const std::uint32_t available = table_.recordCount() >= *r ? table_.recordCount() - *r + 1 : 0;
+                chunkCount = std::min(nextChunk, available);
+                if (chunkCount == 0) return std::nullopt;
+                chunk.resize(std::size_t(chunkCount) * length);
+                table_.readRecords(*r, chunkCount, chunk.data());
+                chunkFirst = *r;
+                nextChunk = std::min<std::uint32_t>(nextChunk * 8, 512);
+            }
+            record = chunk.data() + std::size_t(*r - chunkFirst) * length;
+        } else {
+            table_.readRecord(*r, scratch_.data());
+            record = scratch_.data();
+        }
+        if (scoped && !inScope(record, *r)) return std::nullopt;
+        if (visible(record, *r)) {
+            if (record != scratch_.data()) std::copy_n(record, length, scratch_.data());
+            scratchRecno_ = *r;
+            return r;
+        }
     }
     return std::nullopt;
 }
@@ -267,7 +302,7 @@ std::optional<std::uint32_t> TTzDbf::seekVisible(std::optional<std::uint32_t> st
 void TTzDbf::positionOn(std::optional<std::uint32_t> recno) {
     memoCache_.clear();
     memoDirty_.clear();
-    if (recno && loadRecord(*recno)) {
+    if (recno && (takeFound(*recno) || loadRecord(*recno))) {
         recno_ = *recno;
         bof_ = eof_ = false;
     } else {
@@ -275,6 +310,7 @@ void TTzDbf::positionOn(std::optional<std::uint32_t> recno) {
         std::fill(buffer_.begin(), buffer_.end(), ' ');
         bof_ = eof_ = true;
     }
+    scratchRecno_ = 0;
     calcFields();
 }
 
@@ -379,7 +415,7 @@ int TTzDbf::MoveBy(int distance) {
             ++moved;
         }
         memoCache_.clear();
-        loadRecord(recno_);
+        if (!takeFound(recno_)) loadRecord(recno_);
         calcFields();
     });
     return distance >= 0 ? moved : -moved;
@@ -485,6 +521,7 @@ std::uint32_t TTzDbf::GetFilteredCount() {
             ++count;
             r = seekVisible(orderStep(*r, Dir::Forward), Dir::Forward, scope_ != nullptr);
         }
+        scratchRecno_ = 0;
         if (start != 0) loadRecord(start);
     });
     return count;

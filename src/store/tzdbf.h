@@ -216,6 +216,7 @@ private:
     bool visible(const char* record, std::uint32_t recno) const;
     bool inScope(const char* record, std::uint32_t recno) const;
     bool loadRecord(std::uint32_t recno);
+    bool takeFound(std::uint32_t recno);
     std::optional<std::uint32_t> orderFirst();
     std::optional<std::uint32_t> orderLast();
     std::optional<std::uint32_t> orderStep(std::uint32_t from, Dir dir);
@@ -263,6 +264,8 @@ private:
 
     std::vector<char> buffer_;        // current record, as in the file
     std::vector<char> original_;      // the stored record while editing
+    std::vector<char> scratch_;       // the record seekVisible found, for the move that follows
+    std::uint32_t scratchRecno_ = 0;
     std::map<int, std::string> memoCache_;     // memo values read or set for this record
     std::set<int> memoDirty_;
     std::uint32_t recno_ = 0;
