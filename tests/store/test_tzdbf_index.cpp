@@ -389,6 +389,54 @@ TEST_F(IndexTest, TwoProcessesAppendUnderTheAppendLockAndLoseNothing) {
     EXPECT_TRUE(t->FindExact("1149"));
 }
 
+// Another workstation holds a record: the post waits in 100 ms steps through its retry
+// handler and goes through once the lock is released; exclusive opening fails meanwhile.
+TEST_F(IndexTest, APostWaitsForAnotherProcessesRecordLock) {
+    { auto t = table(); t->Open(); fill(*t); }
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        auto t = table();
+        t->Open();
+        t->Go(1);
+        const bool locked = t->RLock();
+        char c = locked ? 'L' : 'x';
+        (void)!write(ready[1], &c, 1);
+        usleep(400 * 1000);
+        t->UnLock();
+        usleep(200 * 1000);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'L');
+    auto exclusive = table();
+    exclusive->SetExclusive(true);
+    EXPECT_THROW(exclusive->Open(), DbfError);
+
+    auto t = table();
+    int waits = 0;
+    t->OnRLockFailedOnPost = [&](TTzDbf&, bool& retry) {
+        ++waits;
+        usleep(100 * 1000);
+        retry = true;
+    };
+    t->Open();
+    t->SetOrderToTag("");
+    t->Go(1);
+    t->Edit();
+    t->FieldByName("CODIGO").SetAsInteger(55);
+    EXPECT_TRUE(t->Post());
+    EXPECT_GE(waits, 2);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    t->Refresh();
+    EXPECT_EQ(t->FieldByName("CODIGO").AsInteger(), 55);
+    t->Close();
+    exclusive->Open();  // alone now
+}
+
 TEST_F(IndexTest, ASecondHandleSeesPostedRecordsAtItsNextRead) {
     auto a = table();
     auto b = table();
