@@ -1,0 +1,248 @@
+// Rules of the master files (numbering, duplicate codes) and of the other documents:
+// budgets, goods receipts with their stock, invoices, the till, transfers and links.
+#include "tdm_tablas.h"
+
+#include "rule_support.h"
+
+#include <array>
+
+namespace korban::data {
+
+using detail::addHandler;
+using detail::hasRecord;
+using detail::isIntegerText;
+using detail::moneyOf;
+using detail::OpenForRule;
+using detail::setMoney;
+using detail::trimmed;
+using store::AbortOperation;
+using store::DataSetState;
+using store::TTzDbf;
+using store::TTzField;
+
+namespace {
+
+void copyHeaderDate(TTzDbf& from, TTzDbf& line) {
+    if (hasRecord(from)) line.FieldByName("FECHA").SetAsDate(from.FieldByName("FECHA").AsDate());
+}
+
+}  // namespace
+
+void TDM_TABLAS::attachMasterRules() {
+    struct Master {
+        TTzDbf* handle;
+        const char* counter;   // nullptr: not numbered
+        const char* keyField;
+        bool codeAsText;
+    };
+    const std::array<Master, 6> masters = {{{&TB_FAMILIAS, "N_FAMILIAS", "CODIGO_F", true},
+                                            {&TB_CLIENTES, "N_CLIENTES", "CODIGO", false},
+                                            {&TB_PROVEEDORES, "N_PROVEEDO", "CODIGO", false},
+                                            {&TB_FPAGOS, "N_FPAGO", "CODIGO", false},
+                                            {&TB_ARTICULOS, "N_ARTICULO", "CODIGO", false},
+                                            {&TB_CONTROL, nullptr, "REFERENCIA", true}}};
+    for (const Master& m : masters) {
+        if (m.counter)
+            m.handle->OnNewRecord = [this, m](TTzDbf& record) {
+                const auto number = takeNumber(m.counter);
+                if (!number) return;
+                TTzField& code = record.FieldByName(m.keyField);
+                if (m.codeAsText) code.SetAsString(std::to_string(*number));
+                else code.SetAsInteger(*number);
+            };
+        m.handle->AfterEdit = [this, m](TTzDbf& record) { editKeys_[&record] = record.KeyText(m.keyField); };
+        m.handle->BeforePost = [this, m](TTzDbf& record) { checkDuplicate(record, m.keyField); };
+    }
+    addHandler(TB_ARTICULOS.OnNewRecord, [](TTzDbf& article) {
+        if (!article.FieldByName("CODIGO").IsNull())
+            article.FieldByName("R_CODIGO").SetAsString(std::to_string(article.FieldByName("CODIGO").AsInteger()));
+    });
+}
+
+void TDM_TABLAS::attachDocumentRules() {
+    // Budgets.
+    TB_PRE_CAB.OnNewRecord = [this](TTzDbf& header) {
+        if (auto number = takeNumber("N_PRESUP")) {
+            header.FieldByName("N_ALBARAN").SetAsInteger(*number);
+            header.FieldByName("C_ALBARAN").SetAsString(std::to_string(*number));
+        }
+    };
+    TB_PRE_CAB.BeforePost = [](TTzDbf& header) {
+        const Money base = moneyOf(header.FieldByName("TTBASE_EU"));
+        const Money discount = base.scaled(header.FieldByName("DTO").AsInteger(), 100);
+        setMoney(header.FieldByName("TOTAL_EU"), base - discount);
+        header.FieldByName("C_CLIENTE").SetAsString(std::to_string(header.FieldByName("CLIENTE").AsInteger()));
+    };
+    TB_PRE_CAB.BeforeDelete = [this](TTzDbf& header) {
+        const std::int64_t number = header.FieldByName("N_ALBARAN").AsInteger();
+        deleteLines(TB_PRE_DET, [number](TTzDbf& line) { return line.FieldByName("N_ALBARAN").AsInteger() == number; });
+    };
+    TB_PRE_DET.OnNewRecord = [this](TTzDbf& line) {
+        line.FieldByName("N_LINEA").SetAsInteger(next_line == 0 ? 1 : next_line);
+        if (hasRecord(TB_PRE_CAB))
+            line.FieldByName("N_ALBARAN").SetAsString(TB_PRE_CAB.FieldByName("C_ALBARAN").AsString());
+    };
+    TB_PRE_DET.BeforePost = [this](TTzDbf& line) { budgetLineBeforePost(line); };
+
+    // Goods receipts.
+    TB_COMPRAS_CAB.BeforePost = [this](TTzDbf& header) {
+        const std::int64_t provider = header.FieldByName("PROVEEDOR").AsInteger();
+        header.FieldByName("C_PROVEEDO").SetAsString(std::to_string(provider));
+        if (provider == 0) return;
+        const store::Date date = header.FieldByName("FECHA").AsDate();
+        OpenForRule open(TB_PROVEEDORES);
+        changeRecord(TB_PROVEEDORES, std::to_string(provider),
+                     [&](TTzDbf& p) { p.FieldByName("ULT_COMPRA").SetAsDate(date); });
+    };
+    TB_COMPRAS_CAB.BeforeDelete = [this](TTzDbf& header) {
+        const std::string number = trimmed(header.FieldByName("N_ALBARAN").AsString());
+        deleteLines(TB_COMPRAS_DET,
+                    [number](TTzDbf& line) { return trimmed(line.FieldByName("N_ALBARAN").AsString()) == number; });
+    };
+    TB_COMPRAS_DET.OnNewRecord = [this](TTzDbf& line) {
+        line.FieldByName("LINEA").SetAsInteger(next_line == 0 ? 1 : next_line);
+        if (hasRecord(TB_COMPRAS_CAB))
+            line.FieldByName("N_ALBARAN").SetAsString(TB_COMPRAS_CAB.FieldByName("N_ALBARAN").AsString());
+    };
+    TB_COMPRAS_DET.BeforePost = [this](TTzDbf& line) { purchaseLineBeforePost(line); };
+    TB_COMPRAS_DET.AfterPost = [this](TTzDbf& line) { purchaseLineAfterPost(line); };
+    // An edit moves stock by the difference: the stored quantity leaves stock when the edit
+    // begins, the post puts the new one in, and a cancel (or closing mid-edit) puts the stored
+    // one back.
+    TB_COMPRAS_DET.AfterEdit = [this](TTzDbf& line) {
+        const StockLine stored{line.FieldByName("CODIGO").AsInteger(), moneyOf(line.FieldByName("CANTIDAD"))};
+        if (moveStock(stored.code, -stored.quantity)) purchaseEditHold_ = stored;
+    };
+    TB_COMPRAS_DET.AfterCancel = [this](TTzDbf&) { givePurchaseEditBack(); };
+    TB_COMPRAS_DET.BeforeClose = [this](TTzDbf& line) {
+        if (line.State() == DataSetState::Edit) givePurchaseEditBack();
+    };
+    TB_COMPRAS_DET.BeforeDelete = [this](TTzDbf& line) {
+        if (line.Deleted()) return;
+        moveStock(line.FieldByName("CODIGO").AsInteger(), -moneyOf(line.FieldByName("CANTIDAD")));
+    };
+
+    // Invoices take their number only when stored; a new one shows the number it would get.
+    TB_FAC_CDTO.OnNewRecord = [this](TTzDbf& invoice) {
+        if (auto number = peekNumber("N_FACT_CR")) {
+            invoice.FieldByName("FACTURA").SetAsInteger(*number);
+            invoice.FieldByName("C_FACTURA").SetAsString(std::to_string(*number));
+        }
+        invoice.FieldByName("PAGADA").SetAsBoolean(false);
+    };
+    TB_FAC_CDTO.BeforePost = [this](TTzDbf& invoice) {
+        if (invoice.State() != DataSetState::Insert) return;
+        if (auto number = takeNumber("N_FACT_CR")) {
+            invoice.FieldByName("FACTURA").SetAsInteger(*number);
+            invoice.FieldByName("C_FACTURA").SetAsString(std::to_string(*number));
+        }
+    };
+
+    TB_CAJA.BeforePost = [](TTzDbf& till) {
+        std::string closed = till.FieldByName("CERRADA").AsString();
+        for (char& c : closed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        till.FieldByName("CERRADA").SetAsString(closed);
+        const auto amount = [&](const char* name) { return moneyOf(till.FieldByName(name)); };
+        setMoney(till.FieldByName("CAJA_EU"),
+                 amount("CREDITO_EU") - amount("P_COBRO_EU") - amount("PAGOS_EU") + amount("COBRADO_EU"));
+    };
+
+    TB_TRASPASO.OnNewRecord = [](TTzDbf& transfer) { transfer.FieldByName("DISCO").SetAsString("N"); };
+    // Links are recorded for the article being edited.
+    TB_ENLACES.BeforePost = [this](TTzDbf& link) {
+        if (hasRecord(TB_ARTICULOS))
+            link.FieldByName("CODIGO").SetAsString(std::to_string(TB_ARTICULOS.FieldByName("CODIGO").AsInteger()));
+    };
+}
+
+void TDM_TABLAS::budgetLineBeforePost(TTzDbf& line) {
+    const std::string reference = trimmed(line.FieldByName("REFERENCIA").AsString());
+    if (!isIntegerText(line.FieldByName("N_ALBARAN").AsString()) || reference.empty()) throw AbortOperation();
+    OpenForRule open(TB_ARTICULOS);
+    if (!TB_ARTICULOS.FindExact(std::to_string(line.FieldByName("CODIGO").AsInteger()))) {
+        inform(kUnknownArticleText);
+        line.FieldByName("REFERENCIA").SetAsString("");
+        throw AbortOperation();
+    }
+    TTzDbf& article = TB_ARTICULOS;
+    const std::int64_t taxType = article.FieldByName("IVA").AsInteger();
+    line.FieldByName("CODIGO").SetAsInteger(article.FieldByName("CODIGO").AsInteger());
+    line.FieldByName("FAMILIA").SetAsInteger(article.FieldByName("FAMILIA").AsInteger());
+    copyHeaderDate(TB_PRE_CAB, line);
+    line.FieldByName("T_IVA").SetAsInteger(taxType);
+    line.FieldByName("IVA").SetAsInteger(state_.vatRate(static_cast<int>(taxType)));
+    // "*" and "#" references keep the description and price typed on the line.
+    const std::string raw = line.FieldByName("REFERENCIA").AsString();
+    if (state_.fixedPrices() == "S" && !raw.starts_with('*') && !raw.starts_with('#')) {
+        line.FieldByName("DESCRIPCIO").SetAsString(article.FieldByName("DESCRIPCIO").AsString());
+        setMoney(line.FieldByName("PVP_EU"), moneyOf(article.FieldByName("PVP0_EU")));
+    }
+    setMoney(line.FieldByName("COSTO_EU"), moneyOf(article.FieldByName("COSTO_EU")));
+    setMoney(line.FieldByName("IMPORTE_EU"),
+             moneyOf(line.FieldByName("CANTIDAD")).times(moneyOf(line.FieldByName("PVP_EU"))));
+}
+
+void TDM_TABLAS::RecalcBudgetTotals() {
+    TTzDbf& lines = TB_PRE_DET;
+    std::array<Money, 5> gross{};
+    lines.First();
+    next_line = static_cast<int>(lines.FieldByName("N_LINEA").AsInteger()) + 1;
+    for (; !lines.Eof(); lines.Next()) {
+        const std::int64_t t = lines.FieldByName("T_IVA").AsInteger();
+        if (t >= 1 && t <= 4) gross[t] += moneyOf(lines.FieldByName("IMPORTE_EU"));
+    }
+    // Budget amounts include tax whatever the price mode: the net fields hold gross amounts.
+    TTzDbf& header = TB_PRE_CAB;
+    Money base;
+    for (int t = 1; t <= 4; ++t) {
+        const std::string n = std::to_string(t);
+        const int rate = state_.vatRate(t);
+        header.FieldByName("IVA" + n).SetAsInteger(rate);
+        setMoney(header.FieldByName("NETO" + n + "_EU"), gross[t]);
+        setMoney(header.FieldByName("IVA" + n + "_EU"), taxInGross(gross[t], rate).rounded(2));
+        base += gross[t];
+    }
+    setMoney(header.FieldByName("TTBASE_EU"), base);
+}
+
+void TDM_TABLAS::purchaseLineBeforePost(TTzDbf& line) {
+    const std::string reference = line.FieldByName("REFERENCIA").AsString();
+    if (trimmed(reference).empty()) throw AbortOperation();
+    OpenForRule open(TB_ARTICULOS);
+    TTzDbf& article = TB_ARTICULOS;
+    if (!article.FindExact(std::to_string(line.FieldByName("CODIGO").AsInteger()))) {
+        // The line shows the article the cursor stopped on, so the user sees what is near.
+        line.FieldByName("CODIGO").SetAsInteger(article.FieldByName("CODIGO").AsInteger());
+        line.FieldByName("DESCRIPCIO").SetAsString(article.FieldByName("DESCRIPCIO").AsString());
+        inform(kUnknownArticleText);
+        line.FieldByName("REFERENCIA").SetAsString("");
+        throw AbortOperation();
+    }
+    line.FieldByName("CODIGO").SetAsInteger(article.FieldByName("CODIGO").AsInteger());
+    if (!reference.starts_with('*'))
+        line.FieldByName("DESCRIPCIO").SetAsString(article.FieldByName("DESCRIPCIO").AsString());
+    if (moneyOf(line.FieldByName("VENTAO_EU")).isZero())
+        setMoney(line.FieldByName("VENTAO_EU"), moneyOf(article.FieldByName("PVP_EU")));
+}
+
+void TDM_TABLAS::purchaseLineAfterPost(TTzDbf& line) {
+    purchaseEditHold_.reset();
+    if (trimmed(line.FieldByName("REFERENCIA").AsString()).empty()) return;
+    const store::Date date = hasRecord(TB_COMPRAS_CAB) ? TB_COMPRAS_CAB.FieldByName("FECHA").AsDate() : store::Date();
+    moveStock(line.FieldByName("CODIGO").AsInteger(), moneyOf(line.FieldByName("CANTIDAD")), [&](TTzDbf& article) {
+        if (!date.isBlank()) article.FieldByName("ULT_C").SetAsDate(date);
+        setMoney(article.FieldByName("COSTO_EU"), moneyOf(line.FieldByName("COSTO_EU")));
+        setMoney(article.FieldByName("COSTOI_EU"), moneyOf(line.FieldByName("COSTOI_EU")));
+        setMoney(article.FieldByName("PVP_EU"), moneyOf(line.FieldByName("VENTAF_EU")));
+        setMoney(article.FieldByName("PVP0_EU"), moneyOf(line.FieldByName("VENTAFI_EU")));
+    });
+}
+
+void TDM_TABLAS::givePurchaseEditBack() {
+    if (!purchaseEditHold_) return;
+    const StockLine held = *purchaseEditHold_;
+    purchaseEditHold_.reset();
+    moveStock(held.code, held.quantity);
+}
+
+}  // namespace korban::data

@@ -1,0 +1,208 @@
+// Rules of the sale tickets: numbering and defaults of the header, completion and stock of
+// the lines, line numbering and the header totals.
+//
+// Stock of sale lines. Every post of a stored line (printing marks, invitations toggled, a
+// free price, a move to another table, a changed quantity) goes through the same after-post
+// rule, so taking the line's quantity out of stock on each post would count a line as many
+// times as the terminal re-posts it. Instead stock follows what is stored: a line takes
+// (article, quantity) out of stock while it is stored with a reference and a quantity. When
+// an edit begins the module notes what the stored line had taken; the post gives that back
+// and takes what the line now holds, netted into one article post when the article is the
+// same (a re-post that changes no quantity does not touch the article at all). Deleting a
+// line gives back what it had taken, and a line already deleted gives nothing. This holds
+// for all three lines handles, each acting on the record it posts. A cancelled edit changes
+// nothing because nothing moved when it began. The edit's starting point is read from disk
+// (the store re-reads the record when an edit begins); two workstations never serve one
+// table at a time, so no other workstation edits the line in between.
+#include "tdm_tablas.h"
+
+#include "rule_support.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+namespace korban::data {
+
+using detail::hasRecord;
+using detail::isIntegerText;
+using detail::moneyOf;
+using detail::OpenForRule;
+using detail::setMoney;
+using detail::trimmed;
+using store::AbortOperation;
+using store::TTzDbf;
+using store::TTzField;
+
+void TDM_TABLAS::attachSaleRules() {
+    TB_CDTO_CAB.OnNewRecord = [this](TTzDbf& header) {
+        if (auto number = takeNumber("N_CREDITO")) {
+            header.FieldByName("N_ALBARAN").SetAsInteger(*number);
+            header.FieldByName("C_ALBARAN").SetAsString(std::to_string(*number));
+        }
+        header.FieldByName("TURNO").SetAsString(state_.shiftCode());
+        header.FieldByName("FECHA").SetAsDate(state_.workDate());
+        header.FieldByName("HORA").SetAsString(state_.timeOfDay());
+    };
+    TB_CDTO_CAB.BeforePost = [this](TTzDbf& header) {
+        const std::int64_t client = header.FieldByName("CLIENTE").AsInteger();
+        header.FieldByName("C_CLIENTE").SetAsString(std::to_string(client));
+        if (client == 0) return;
+        const store::Date date = header.FieldByName("FECHA").AsDate();
+        OpenForRule open(TB_CLIENTES);
+        changeRecord(TB_CLIENTES, std::to_string(client),
+                     [&](TTzDbf& c) { c.FieldByName("ULT_COMPRA").SetAsDate(date); });
+    };
+    TB_CDTO_CAB.BeforeDelete = [this](TTzDbf& header) {
+        const std::int64_t number = header.FieldByName("N_ALBARAN").AsInteger();
+        deleteLines(TB_CDTO_DET, [number](TTzDbf& line) { return line.FieldByName("N_ALBARAN").AsInteger() == number; });
+    };
+
+    for (TTzDbf* lines : {&TB_CDTO_DET, &TB_CDTO_DET2, &TB_CDTO_DET3}) {
+        lines->OnNewRecord = [this](TTzDbf& line) {
+            if (hasRecord(TB_CDTO_CAB))
+                line.FieldByName("N_ALBARAN").SetAsString(TB_CDTO_CAB.FieldByName("C_ALBARAN").AsString());
+        };
+        lines->AfterEdit = [this](TTzDbf& line) { storedSaleLines_[&line] = saleLineStock(line); };
+        lines->BeforePost = [this](TTzDbf& line) {
+            if (!skip_line_checks) saleLineBeforePost(line);
+        };
+        lines->AfterPost = [this](TTzDbf& line) { saleLineAfterPost(line); };
+        lines->AfterCancel = [this](TTzDbf& line) { storedSaleLines_.erase(&line); };
+        lines->BeforeClose = [this](TTzDbf& line) { storedSaleLines_.erase(&line); };
+        lines->BeforeDelete = [this](TTzDbf& line) {
+            if (line.Deleted()) return;
+            if (auto taken = saleLineStock(line)) moveStock(taken->code, taken->quantity);
+        };
+    }
+}
+
+std::optional<TDM_TABLAS::StockLine> TDM_TABLAS::saleLineStock(TTzDbf& line) const {
+    const Money quantity = moneyOf(line.FieldByName("CANTIDAD"));
+    if (quantity.isZero() || trimmed(line.FieldByName("REFERENCIA").AsString()).empty()) return std::nullopt;
+    return StockLine{line.FieldByName("CODIGO").AsInteger(), quantity};
+}
+
+void TDM_TABLAS::saleLineBeforePost(TTzDbf& line) {
+    if (moneyOf(line.FieldByName("CANTIDAD")).isZero()) {
+        line.Cancel();
+        throw AbortOperation();
+    }
+    if (!isIntegerText(line.FieldByName("N_ALBARAN").AsString()) ||
+        trimmed(line.FieldByName("REFERENCIA").AsString()).empty())
+        throw AbortOperation();
+    OpenForRule open(TB_ARTICULOS);
+    if (!TB_ARTICULOS.FindExact(std::to_string(line.FieldByName("CODIGO").AsInteger()))) {
+        inform(kUnknownArticleText);
+        line.FieldByName("REFERENCIA").SetAsString("");
+        throw AbortOperation();
+    }
+    TTzDbf& article = TB_ARTICULOS;
+    const std::int64_t code = article.FieldByName("CODIGO").AsInteger();
+    const std::int64_t taxType = article.FieldByName("IVA").AsInteger();
+    line.FieldByName("CODIGO").SetAsInteger(code);
+    line.FieldByName("SALIDA").SetAsString(article.FieldByName("SALIDA").AsString());
+    line.FieldByName("FAMILIA").SetAsInteger(article.FieldByName("FAMILIA").AsInteger());
+    line.FieldByName("T_IVA").SetAsInteger(taxType);
+    line.FieldByName("IVA").SetAsInteger(state_.vatRate(static_cast<int>(taxType)));
+    if (hasRecord(TB_CDTO_CAB)) line.FieldByName("FECHA").SetAsDate(TB_CDTO_CAB.FieldByName("FECHA").AsDate());
+    if (code == 0) return;
+    const Money costWithTax = moneyOf(article.FieldByName("COSTOI_EU"));
+    const Money netCost = moneyOf(article.FieldByName("COSTO_EU"));
+    NextTicketLine();
+    if (next_line == 0) next_line = 1;
+    line.FieldByName("N_LINEA").SetAsInteger(next_line);
+    setMoney(line.FieldByName("COSTO_EU"), costWithTax);
+    setMoney(line.FieldByName("COSTON_EU"), netCost);
+    const Money quantity = moneyOf(line.FieldByName("CANTIDAD"));
+    const Money price = moneyOf(line.FieldByName("PVP_EU")) - moneyOf(line.FieldByName("DTO_EU"));
+    const Money netPrice = moneyOf(line.FieldByName("PVPN_EU")) - moneyOf(line.FieldByName("DTON_EU"));
+    setMoney(line.FieldByName("IMPORTE_EU"), price.times(quantity));
+    setMoney(line.FieldByName("IMPORTEN_E"), netPrice.times(quantity));
+}
+
+void TDM_TABLAS::saleLineAfterPost(TTzDbf& line) {
+    std::optional<StockLine> before;
+    if (auto it = storedSaleLines_.find(&line); it != storedSaleLines_.end()) {
+        before = it->second;
+        storedSaleLines_.erase(it);
+    }
+    const std::optional<StockLine> after = saleLineStock(line);
+    const store::Date saleDate =
+        hasRecord(TB_CDTO_CAB) ? TB_CDTO_CAB.FieldByName("FECHA").AsDate() : line.FieldByName("FECHA").AsDate();
+    const auto markSold = [saleDate](TTzDbf& article) { article.FieldByName("ULT_V").SetAsDate(saleDate); };
+    if (before && after && before->code == after->code) {
+        const Money delta = before->quantity - after->quantity;
+        if (!delta.isZero()) moveStock(after->code, delta, markSold);
+    } else {
+        if (before) moveStock(before->code, before->quantity);
+        if (after) moveStock(after->code, -after->quantity, markSold);
+    }
+    if (moneyOf(line.FieldByName("CANTIDAD")).isZero()) line.Delete();
+}
+
+void TDM_TABLAS::NextTicketLine() {
+    OpenForRule open(TEMP_CDTO_DET);
+    TTzDbf& lines = TEMP_CDTO_DET;
+    if (lines.RecordCount() == 0) return;
+    lines.SetWhileTo("");
+    lines.First();
+    const std::string key = TB_CDTO_CAB.KeyText("C_ALBARAN");
+    if (lines.Find(key)) {
+        lines.SetWhileTo("N_albaran==\"" + key + "\"");
+        next_line = static_cast<int>(lines.FieldByName("N_LINEA").AsInteger());
+        for (; !lines.Eof(); lines.Next())
+            next_line = std::max(next_line, static_cast<int>(lines.FieldByName("N_LINEA").AsInteger()));
+    }
+    ++next_line;
+    lines.SetWhileTo("");
+}
+
+void TDM_TABLAS::RecalcTicketTotals() {
+    std::array<Money, 5> gross{}, net{};
+    Money loans, advances;
+    TTzDbf& lines = TB_CDTO_DET;
+    std::exception_ptr failure;
+    const store::Bookmark back = lines.GetBookmark();
+    lines.DisableControls();
+    try {
+        for (lines.First(); !lines.Eof(); lines.Next()) {
+            const std::int64_t t = lines.FieldByName("T_IVA").AsInteger();
+            const std::string invitation = lines.FieldByName("INVITACION").AsString();
+            const bool loan = lines.FieldByName("PRESTAMO").AsString() == "S";
+            const Money amount = moneyOf(lines.FieldByName("IMPORTE_EU"));
+            if (invitation != "S" && invitation != "A" && !loan && t >= 1 && t <= 4) {
+                gross[t] += amount;
+                net[t] += moneyOf(lines.FieldByName("IMPORTEN_E"));
+            }
+            if (loan) loans += amount;
+            if (invitation == "A") advances += amount;
+        }
+        if (back.valid()) lines.GotoBookmark(back);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lines.EnableControls();
+
+    TTzDbf& header = TB_CDTO_CAB;
+    const bool taxIncluded = state_.priceMode() == "I";
+    Money base, taxes;
+    for (int t = 1; t <= 4; ++t) {
+        const std::string n = std::to_string(t);
+        const int rate = state_.vatRate(t);
+        header.FieldByName("IVA" + n).SetAsInteger(rate);
+        const Money tax = (taxIncluded ? taxInGross(gross[t], rate) : taxOnNet(net[t], rate)).rounded(2);
+        const Money netAmount = taxIncluded ? gross[t] - tax : net[t];
+        setMoney(header.FieldByName("NETO" + n + "_EU"), netAmount);
+        setMoney(header.FieldByName("IVA" + n + "_EU"), tax);
+        base += netAmount.rounded(2);
+        taxes += tax;
+    }
+    setMoney(header.FieldByName("TTBASE_EU"), base);
+    setMoney(header.FieldByName("TOTAL_EU"), base + taxes);
+    setMoney(header.FieldByName("ANTICIPO"), -advances);
+    setMoney(header.FieldByName("PRESTAMO"), loans);
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace korban::data

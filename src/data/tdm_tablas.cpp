@@ -1,0 +1,251 @@
+// The data module's handles: their files, field lists, tags, formats and lock-failure
+// handlers, and the rules every numbered or stock-moving record shares.
+#include "tdm_tablas.h"
+
+#include "rule_support.h"
+
+#include "store/errors.h"
+
+#include <algorithm>
+
+namespace korban::data {
+
+using detail::moneyOf;
+using detail::OpenForRule;
+using detail::RecordLockScope;
+using detail::setMoney;
+using store::DataSetState;
+using store::TTzDbf;
+using store::TTzField;
+
+namespace fs = std::filesystem;
+
+TDM_TABLAS::TDM_TABLAS(const WorkstationState& state) : state_(state) {
+    configureHandles();
+    attachMasterRules();
+    attachSaleRules();
+    attachDocumentRules();
+    attachCalculatedFields();
+}
+
+TDM_TABLAS::~TDM_TABLAS() {
+    // Close in reverse order so that no rule of a closing handle finds a neighbour half gone.
+    auto handles = Handles();
+    for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+        try {
+            (*it)->Close();
+        } catch (...) {
+        }
+    }
+}
+
+std::vector<TTzDbf*> TDM_TABLAS::Handles() {
+    return {&TB_CONTROL,    &TB_FAMILIAS,    &TEMP_FAMILIAS, &TB_CLIENTES,    &TB_PROVEEDORES, &TB_FPAGOS,
+            &TB_ARTICULOS,  &TEMP_ARTICULOS, &TB_ENLACES,    &TB_IMPAGADOS,   &TB_PAGADOS,     &TB_CDTO_CAB,
+            &TB_CDTO_DET,   &TB_CDTO_DET2,   &TB_CDTO_DET3,  &TEMP_CDTO_DET,  &TB_PRE_CAB,     &TB_PRE_DET,
+            &TB_COMPRAS_CAB, &TB_COMPRAS_DET, &TB_FAC_CDTO,  &TB_PAGOS,       &TB_CAJA,        &TB_TRASPASO,
+            &TB_CMESAS1,    &TB_CMESAS2,     &TB_CMESAS3,    &TB_CMESAS4,     &TB_MESAS1,      &TB_MESAS2,
+            &TB_MESAS3,     &TB_MESAS4,      &temp};
+}
+
+TTzDbf& TDM_TABLAS::Handle(std::string_view name) {
+    for (TTzDbf* t : Handles())
+        if (t->Name() == name) return *t;
+    throw std::out_of_range("no table handle " + std::string(name));
+}
+
+TTzField& TDM_TABLAS::Field(std::string_view qualifiedName) {
+    // The longest handle name first: "TB_CDTO_DET2CANTIDAD" belongs to TB_CDTO_DET2.
+    auto handles = Handles();
+    std::stable_sort(handles.begin(), handles.end(),
+                     [](const TTzDbf* a, const TTzDbf* b) { return a->Name().size() > b->Name().size(); });
+    for (TTzDbf* t : handles) {
+        const std::string& name = t->Name();
+        if (qualifiedName.size() <= name.size() || qualifiedName.substr(0, name.size()) != name) continue;
+        if (TTzField* f = t->FindField(qualifiedName.substr(name.size()))) return *f;
+    }
+    throw std::out_of_range("no open field object " + std::string(qualifiedName));
+}
+
+fs::path TDM_TABLAS::FileOf(const TTzDbf& handle) const {
+    const TableDef& def = *defs_.at(&handle);
+    switch (def.folder) {
+        case TableFolder::Data: return state_.dataFolder() / def.file;
+        case TableFolder::Year: return state_.yearFolder() / def.file;
+        case TableFolder::App: break;
+    }
+    return state_.appFolder() / (def.file + state_.workstationTag() + ".dbf");
+}
+
+void TDM_TABLAS::configureHandles() {
+    // Every shared write waits for the lock in 100 ms steps without limit. The lines handle
+    // needs no extra refresh between attempts: the store reads the record count again under
+    // the append lock, and refreshing a handle while it posts would post it twice.
+    const TTzDbf::LockEvent waitAndRetry = [](TTzDbf&, bool& retry) {
+        detail::lockWait();
+        retry = true;
+    };
+    for (TTzDbf* t : Handles()) {
+        const TableDef& def = tableDef(t->Name());
+        defs_[t] = &def;
+        t->DbfFields = def.fields;
+        t->IndexList = def.tags;
+        t->HideDeletedRecs = def.hideDeleted;
+        t->AutoCalcFields = def.autoCalc;
+        t->TableLang = store::TableLanguage::tlOem;
+        for (const CalcFieldDef& c : def.calculated) t->AddCalculatedField(c.name, c.type, c.size, c.decimals);
+        t->BeforeOpen = [this](TTzDbf& h) { h.DbfFileName = FileOf(h).string(); };
+        t->AfterOpen = [this](TTzDbf& h) { applyFormats(h); };
+        t->OnALockFailedOnInsert = waitAndRetry;
+        t->OnRLockFailedOnPost = waitAndRetry;
+        t->OnRLockFailedOnDelete = waitAndRetry;
+        t->OnRLockFailedOnRestore = waitAndRetry;
+    }
+    // The scratch table starts empty at every opening, with a fresh index.
+    temp.BeforeOpen = [this](TTzDbf& h) {
+        const fs::path file = FileOf(h);
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        fs::remove(fs::path(file).replace_extension(".mdx"), ignored);
+        h.DbfFileName = file.string();
+    };
+}
+
+namespace {
+
+void setFormats(TTzDbf& t, std::initializer_list<const char*> fields, const char* edit, const char* display) {
+    for (const char* name : fields)
+        if (TTzField* f = t.FindField(name)) {
+            f->EditFormat = edit;
+            f->DisplayFormat = display;
+        }
+}
+
+}  // namespace
+
+void TDM_TABLAS::applyFormats(TTzDbf& t) {
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        TTzField& f = t.Fields(i);
+        if (f.DataType() != store::FieldType::Date) continue;
+        f.DisplayFormat = "dd/mm/yyyy";
+        f.EditFormat = "99/99/9999;1; ";
+    }
+    const bool decimals = state_.quantityDecimals();
+    const char* qtyEdit = decimals ? "###0.00" : "###0";
+    const char* qtyShow = decimals ? "#,##0.00" : "#,##0";
+    const char* stockEdit = decimals ? "####0.00" : "####0";
+    const char* stockShow = decimals ? "##,##0.00" : "##,##0";
+    const std::string& name = t.Name();
+    if (name == "TB_PRE_DET" || name == "TB_COMPRAS_DET") setFormats(t, {"CANTIDAD"}, qtyEdit, qtyShow);
+    if (name == "TB_ARTICULOS") {
+        setFormats(t, {"STOCK_M"}, qtyEdit, qtyShow);
+        setFormats(t, {"EXISTENCIA", "STOCK_I"}, stockEdit, stockShow);
+        setFormats(t, {"COSTO_EU", "PVP0_EU", "VALOR_EU", "VALOR_V_EU"}, "#######0.00", "##,###,##0.00");
+        setFormats(t, {"COSTOI_EU", "PVP_EU"}, "########0.00", "###,###,##0.00");
+    }
+    if (name == "TB_CONTROL") {
+        setFormats(t, {"N_CREDITO", "N_CREDITOB", "N_PRESUP", "N_FACT_CO", "N_FACT_CR", "N_FAMILIAS", "N_CLIENTES",
+                       "N_PROVEEDO", "N_FPAGO", "N_ARTICULO"},
+                   "#####0", "###,##0");
+        setFormats(t, {"IVAF"}, "#0", "#0");
+    }
+    if (name == "TB_CONTROL" || name == "TB_CDTO_CAB" || name == "TB_PRE_CAB" || name == "TB_FAC_CDTO")
+        setFormats(t, {"IVA1", "IVA2", "IVA3", "IVA4"}, "#0", "#0");
+    setFormats(t, {"COD_POSTAL", "CODPOSTAL", "CODPOS"}, "00000", "00000");
+}
+
+// ---------------------------------------------------------------- shared rules
+
+std::string TDM_TABLAS::yearKey() const { return std::to_string(state_.workYear()); }
+
+void TDM_TABLAS::inform(const std::string& text) {
+    if (OnInformation) OnInformation(text);
+    else store::notifyUser(text);
+}
+
+bool TDM_TABLAS::changeRecord(TTzDbf& handle, const std::string& key,
+                              const std::function<void(TTzDbf&)>& change) {
+    if (!handle.FindExact(key)) return false;
+    RecordLockScope lock(handle);
+    // Edit reads the record again from disk, now that no other workstation can change it.
+    handle.Edit();
+    try {
+        change(handle);
+        handle.Post();
+    } catch (...) {
+        if (handle.State() != DataSetState::Browse) handle.Cancel();
+        throw;
+    }
+    return true;
+}
+
+// Counters hold the last number given out; the record's new number is counter + 1, written
+// back at once under the control record's lock, so two workstations never share a number and
+// a creation that is later cancelled still uses its number up.
+std::optional<std::int64_t> TDM_TABLAS::takeNumber(const char* counter) {
+    OpenForRule open(TB_CONTROL);
+    std::optional<std::int64_t> number;
+    changeRecord(TB_CONTROL, yearKey(), [&](TTzDbf& control) {
+        TTzField& field = control.FieldByName(counter);
+        number = field.AsInteger() + 1;
+        field.SetAsInteger(*number);
+    });
+    return number;
+}
+
+std::optional<std::int64_t> TDM_TABLAS::peekNumber(const char* counter) {
+    OpenForRule open(TB_CONTROL);
+    if (!TB_CONTROL.FindExact(yearKey())) return std::nullopt;
+    return TB_CONTROL.FieldByName(counter).AsInteger() + 1;
+}
+
+void TDM_TABLAS::checkDuplicate(TTzDbf& handle, const char* keyField) {
+    const std::string key = handle.KeyText(keyField);
+    if (handle.State() == DataSetState::Edit) {
+        auto it = editKeys_.find(&handle);
+        if (it != editKeys_.end() && it->second == key) return;
+    }
+    // The handle being posted cannot move without posting itself, so a second cursor on the
+    // same file seeks the key on the same order. A handle opened exclusive is rewriting its
+    // file as a whole and has no second cursor to ask.
+    const std::string tag = handle.ActiveTag();
+    if (tag.empty() || handle.Exclusive()) return;
+    TTzDbf probe(handle.Name());
+    probe.DbfFileName = handle.DbfFileName;
+    probe.DbfFields = handle.DbfFields;
+    probe.IndexList = handle.IndexList;
+    probe.HideDeletedRecs = handle.HideDeletedRecs;
+    probe.TableLang = handle.TableLang;
+    probe.CreateIfNotFound = false;
+    probe.ReadOnly = true;
+    probe.Open();
+    probe.SetOrderToTag(tag);
+    const bool found = probe.Find(key);
+    if (found && (handle.State() == DataSetState::Insert || probe.RecNo() != handle.RecNo()))
+        throw DuplicateRecord("Registro duplicado. El valor: " + key + " ya existe en la tabla!!!");
+}
+
+bool TDM_TABLAS::moveStock(std::int64_t code, Money delta, const std::function<void(TTzDbf&)>& extra) {
+    OpenForRule open(TB_ARTICULOS);
+    return changeRecord(TB_ARTICULOS, std::to_string(code), [&](TTzDbf& article) {
+        TTzField& stock = article.FieldByName("EXISTENCIA");
+        setMoney(stock, moneyOf(stock) + delta);
+        if (extra) extra(article);
+    });
+}
+
+void TDM_TABLAS::deleteLines(TTzDbf& lines, const std::function<bool(TTzDbf&)>& belongs) {
+    if (!lines.Active()) return;
+    // Gather first: with deleted records hidden, each deletion moves the cursor on. Lines
+    // already deleted are left alone, so their stock is never given back twice.
+    std::vector<std::uint32_t> doomed;
+    for (lines.First(); !lines.Eof(); lines.Next())
+        if (!lines.Deleted() && belongs(lines)) doomed.push_back(lines.RecNo());
+    for (std::uint32_t recno : doomed) {
+        lines.Go(recno);
+        lines.Delete();
+    }
+    lines.First();
+}
+
+}  // namespace korban::data

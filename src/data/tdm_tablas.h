@@ -1,0 +1,152 @@
+// TDM_TABLAS, the data module: one table handle for every table of the system, their field
+// objects and the record rules that run whenever a record is created, posted, edited or
+// deleted through them (numbering, duplicate codes, line completion, stock, totals, cascades,
+// calculated fields). The application creates one for the whole run and passes it to the
+// forms; tests and tools create their own. It reads the workstation state it is given and
+// never keeps a table open between operations.
+#pragma once
+
+#include "money.h"
+#include "table_defs.h"
+#include "workstation_state.h"
+
+#include "store/tzdbf.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korban::data {
+
+// A post refused because another record of the table already has the code.
+class DuplicateRecord : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The message shown when a line names an article that does not exist.
+inline constexpr const char* kUnknownArticleText = "No existe esa referencia en \rla tabla de Articulos.     ";
+
+class TDM_TABLAS {
+public:
+    explicit TDM_TABLAS(const WorkstationState& state);
+    ~TDM_TABLAS();
+    TDM_TABLAS(const TDM_TABLAS&) = delete;
+    TDM_TABLAS& operator=(const TDM_TABLAS&) = delete;
+
+    store::TTzDbf TB_CONTROL{"TB_CONTROL"};
+    store::TTzDbf TB_FAMILIAS{"TB_FAMILIAS"};
+    store::TTzDbf TEMP_FAMILIAS{"TEMP_FAMILIAS"};
+    store::TTzDbf TB_CLIENTES{"TB_CLIENTES"};
+    store::TTzDbf TB_PROVEEDORES{"TB_PROVEEDORES"};
+    store::TTzDbf TB_FPAGOS{"TB_FPAGOS"};
+    store::TTzDbf TB_ARTICULOS{"TB_ARTICULOS"};
+    store::TTzDbf TEMP_ARTICULOS{"TEMP_ARTICULOS"};
+    store::TTzDbf TB_ENLACES{"TB_ENLACES"};
+    store::TTzDbf TB_IMPAGADOS{"TB_IMPAGADOS"};
+    store::TTzDbf TB_PAGADOS{"TB_PAGADOS"};
+    store::TTzDbf TB_CDTO_CAB{"TB_CDTO_CAB"};
+    store::TTzDbf TB_CDTO_DET{"TB_CDTO_DET"};
+    store::TTzDbf TB_CDTO_DET2{"TB_CDTO_DET2"};
+    store::TTzDbf TB_CDTO_DET3{"TB_CDTO_DET3"};
+    store::TTzDbf TEMP_CDTO_DET{"TEMP_CDTO_DET"};
+    store::TTzDbf TB_PRE_CAB{"TB_PRE_CAB"};
+    store::TTzDbf TB_PRE_DET{"TB_PRE_DET"};
+    store::TTzDbf TB_COMPRAS_CAB{"TB_COMPRAS_CAB"};
+    store::TTzDbf TB_COMPRAS_DET{"TB_COMPRAS_DET"};
+    store::TTzDbf TB_FAC_CDTO{"TB_FAC_CDTO"};
+    store::TTzDbf TB_PAGOS{"TB_PAGOS"};
+    store::TTzDbf TB_CAJA{"TB_CAJA"};
+    store::TTzDbf TB_TRASPASO{"TB_TRASPASO"};
+    store::TTzDbf TB_CMESAS1{"TB_CMESAS1"};
+    store::TTzDbf TB_CMESAS2{"TB_CMESAS2"};
+    store::TTzDbf TB_CMESAS3{"TB_CMESAS3"};
+    store::TTzDbf TB_CMESAS4{"TB_CMESAS4"};
+    store::TTzDbf TB_MESAS1{"TB_MESAS1"};
+    store::TTzDbf TB_MESAS2{"TB_MESAS2"};
+    store::TTzDbf TB_MESAS3{"TB_MESAS3"};
+    store::TTzDbf TB_MESAS4{"TB_MESAS4"};
+    store::TTzDbf temp{"temp"};
+
+    // The next line number for a sale, budget or goods receipt line (one value for the three).
+    int next_line = 0;
+    // Set by the sales terminal while it re-posts lines it only marks: posting a sale line
+    // then skips the line checks and completion.
+    bool skip_line_checks = false;
+
+    // Totals of the current TB_CDTO_CAB record (in edit state) from the visible TB_CDTO_DET lines.
+    void RecalcTicketTotals();
+    // next_line := highest N_LINEA of the current ticket + 1.
+    void NextTicketLine();
+    // Totals of the current TB_PRE_CAB record (in edit state) from the visible TB_PRE_DET lines.
+    void RecalcBudgetTotals();
+    // next_line := LINEA of the last visible TB_COMPRAS_DET record + 1.
+    void NextPurchaseLine();
+
+    // A field object by its module name: handle name + field name ("TB_ARTICULOSPVP_EU"),
+    // calculated fields included. The handle must be open. Unknown names: std::out_of_range.
+    store::TTzField& Field(std::string_view qualifiedName);
+    // A handle by name; unknown names: std::out_of_range.
+    store::TTzDbf& Handle(std::string_view name);
+    std::vector<store::TTzDbf*> Handles();
+    // The .dbf file a handle opens under the current workstation state.
+    std::filesystem::path FileOf(const store::TTzDbf& handle) const;
+
+    // Where the rules' information boxes go (an unknown article on a line). Defaults to the
+    // store's user notifier; the application shows a message box.
+    std::function<void(const std::string& text)> OnInformation;
+
+private:
+    struct StockLine {
+        std::int64_t code = 0;
+        Money quantity;
+    };
+
+    void configureHandles();
+    void attachMasterRules();
+    void attachSaleRules();
+    void attachDocumentRules();
+    void attachCalculatedFields();
+    void applyFormats(store::TTzDbf& handle);
+
+    // Rules shared by several tables.
+    std::optional<std::int64_t> takeNumber(const char* counter);
+    std::optional<std::int64_t> peekNumber(const char* counter);
+    void checkDuplicate(store::TTzDbf& handle, const char* keyField);
+    bool changeRecord(store::TTzDbf& handle, const std::string& key,
+                      const std::function<void(store::TTzDbf&)>& change);
+    bool moveStock(std::int64_t code, Money delta, const std::function<void(store::TTzDbf&)>& extra = {});
+    void deleteLines(store::TTzDbf& lines, const std::function<bool(store::TTzDbf&)>& belongs);
+    void inform(const std::string& text);
+    std::string yearKey() const;
+
+    // Sale lines.
+    void saleLineBeforePost(store::TTzDbf& line);
+    void saleLineAfterPost(store::TTzDbf& line);
+    std::optional<StockLine> saleLineStock(store::TTzDbf& line) const;
+
+    // Goods receipt lines.
+    void purchaseLineBeforePost(store::TTzDbf& line);
+    void purchaseLineAfterPost(store::TTzDbf& line);
+    void givePurchaseEditBack();
+
+    // Budget lines.
+    void budgetLineBeforePost(store::TTzDbf& line);
+
+    const WorkstationState& state_;
+    std::map<const store::TTzDbf*, const TableDef*> defs_;
+    // Key text of a master record when its edit began: an edit that keeps it needs no check.
+    std::map<const store::TTzDbf*, std::string> editKeys_;
+    // The stock a stored sale line had taken when its edit began, per lines handle.
+    std::map<const store::TTzDbf*, std::optional<StockLine>> storedSaleLines_;
+    // The quantity of a goods receipt line taken out of stock while the line is edited.
+    std::optional<StockLine> purchaseEditHold_;
+};
+
+}  // namespace korban::data
