@@ -1,0 +1,21 @@
+#include "workstation_state.h"
+
+#include "text_helpers.h"
+
+namespace korban::app {
+
+bool WorkstationState::isNetwork() const { return !Trim(network_folder).empty(); }
+
+std::string WorkstationState::yearFolder() const { return data_folder + "/" + std::to_string(work_year); }
+std::string WorkstationState::dailyCopyFolder() const { return app_folder + "diaria"; }
+std::string WorkstationState::copyFolder() const { return app_folder + "copia"; }
+std::string WorkstationState::settingsFile() const { return program_folder + "KORBAN.INI"; }
+std::string WorkstationState::scratchTable() const { return app_folder + "TMP_" + workstation_tag + ".dbf"; }
+
+void WorkstationState::setWorkDate(store::Date date) {
+    work_date = date;
+    work_year = date.isBlank() ? 0 : date.year();
+    work_month = date.isBlank() ? 0 : date.month();
+}
+
+}  // namespace korban::app

@@ -1,0 +1,63 @@
+// On-screen keyboards for a touch screen: TouchKeyboard (letters with Ñ, digits, a few signs,
+// space, delete, clear, caps) and NumericKeypad (digits, decimal comma, delete, clear). A key
+// types into the target edit box and gives the focus back to it. Owned by the form that
+// shows them; the target must outlive the keyboard or be reset with setTarget(nullptr).
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+#include <QLineEdit>
+
+namespace korban::ui {
+
+class TouchButton;
+
+class KeyboardBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit KeyboardBase(QWidget* parent = nullptr);
+    void setTarget(QLineEdit* target) { target_ = target; }
+    QLineEdit* target() const { return target_; }
+
+signals:
+    // Emitted after a key changed the target (or would have, when there is none).
+    void typed(const QString& text);
+    void erased();
+    void cleared();
+
+protected:
+    TouchButton* makeKey(const QString& caption, const QString& accessibleName = {});
+    void type(const QString& text);
+    void erase();
+    void clear();
+
+private:
+    void refocus();
+    QPointer<QLineEdit> target_;
+};
+
+class TouchKeyboard : public KeyboardBase {
+    Q_OBJECT
+public:
+    explicit TouchKeyboard(QWidget* parent = nullptr);
+    bool capsOn() const { return caps_; }
+    void setCaps(bool on);
+
+private:
+    void refreshCaptions();
+
+    bool caps_ = false;
+    std::vector<TouchButton*> letters_;
+    TouchButton* capsKey_ = nullptr;
+};
+
+class NumericKeypad : public KeyboardBase {
+    Q_OBJECT
+public:
+    explicit NumericKeypad(QWidget* parent = nullptr, bool withComma = true);
+};
+
+}  // namespace korban::ui
