@@ -7,6 +7,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -62,25 +65,103 @@ std::string unicodePathField(const std::string& oemName, const std::string& utf8
     return field;
 }
 
+// Traditional PKWARE encryption. Done here rather than by minizip: the Debian build of minizip
+// runs its key schedule over zlib's CRC table with the wrong element width, and what it writes
+// cannot be opened by unzip.
+class ZipCrypto {
+public:
+    explicit ZipCrypto(const std::string& password) {
+        for (unsigned char c : password) update(c);
+    }
+    unsigned char encode(unsigned char plain) {
+        const unsigned temp = (keys_[2] & 0xFFFF) | 2;
+        const auto mask = static_cast<unsigned char>(((temp * (temp ^ 1)) >> 8) & 0xFF);
+        update(plain);
+        return plain ^ mask;
+    }
+    void encode(std::string& bytes) {
+        for (char& c : bytes) c = static_cast<char>(encode(static_cast<unsigned char>(c)));
+    }
+    // The 12-byte header: random bytes, then the top byte of the CRC that readers check.
+    std::string header(uLong crc) {
+        std::string head;
+        std::srand(static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(crc));
+        for (int i = 0; i < 11; ++i) head.push_back(static_cast<char>(encode(static_cast<unsigned char>(std::rand() >> 7))));
+        head.push_back(static_cast<char>(encode(static_cast<unsigned char>((crc >> 24) & 0xFF))));
+        return head;
+    }
+
+private:
+    static std::uint32_t crcByte(std::uint32_t crc, unsigned char b) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        return crc;
+    }
+    void update(unsigned char c) {
+        keys_[0] = crcByte(keys_[0], c);
+        keys_[1] = (keys_[1] + (keys_[0] & 0xFF)) * 134775813u + 1;
+        keys_[2] = crcByte(keys_[2], static_cast<unsigned char>(keys_[1] >> 24));
+    }
+    std::uint32_t keys_[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+};
+
+// Deflates the file at the fastest level and hands each piece of output to write.
+bool deflateFile(const fs::path& file, const std::function<bool(std::string&)>& write) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    std::vector<char> input(kChunk);
+    std::string output(kChunk, '\0');
+    bool ok = true;
+    int flush = Z_NO_FLUSH;
+    while (ok && flush != Z_FINISH) {
+        in.read(input.data(), static_cast<std::streamsize>(input.size()));
+        if (in.bad()) ok = false;
+        flush = in.eof() ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef*>(input.data());
+        z.avail_in = static_cast<uInt>(in.gcount());
+        do {
+            output.resize(kChunk);
+            z.next_out = reinterpret_cast<Bytef*>(output.data());
+            z.avail_out = static_cast<uInt>(output.size());
+            if (deflate(&z, flush) == Z_STREAM_ERROR) ok = false;
+            output.resize(kChunk - z.avail_out);
+            if (ok && !output.empty()) ok = write(output);
+        } while (ok && z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return ok;
+}
+
 bool addFile(zipFile zip, const fs::path& file, const std::string& name, const std::string& password) {
     const std::optional<uLong> crc = crcOf(file);
-    if (!crc) return false;
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (!crc || ec) return false;
     const std::string oemName = store::toFileText(name, store::TableLanguage::tlOem);
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const std::string extra = ascii ? std::string() : unicodePathField(oemName, name);
     const zip_fileinfo info = fileInfo(file);
-    if (zipOpenNewFileInZip3(zip, oemName.c_str(), &info, extra.data(), static_cast<uInt>(extra.size()), extra.data(),
-                             static_cast<uInt>(extra.size()), nullptr, Z_DEFLATED, Z_BEST_SPEED, 0, -MAX_WBITS,
-                             DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, password.empty() ? nullptr : password.c_str(),
-                             *crc) != ZIP_OK)
+    const uLong encrypted = password.empty() ? 0 : 1;
+    // Raw entry: the bytes written are the deflated (and encrypted) data; the flags still say
+    // deflate at the fastest level, and encryption when there is a password.
+    if (zipOpenNewFileInZip4_64(zip, oemName.c_str(), &info, extra.data(), static_cast<uInt>(extra.size()),
+                                extra.data(), static_cast<uInt>(extra.size()), nullptr, Z_DEFLATED, Z_BEST_SPEED, 1,
+                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, encrypted, 0) != ZIP_OK)
         return false;
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> buffer(kChunk);
-    bool ok = static_cast<bool>(in);
-    while (ok && (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0))
-        ok = zipWriteInFileInZip(zip, buffer.data(), static_cast<unsigned>(in.gcount())) == ZIP_OK;
-    ok = ok && !in.bad();
-    return zipCloseFileInZip(zip) == ZIP_OK && ok;
+    std::optional<ZipCrypto> crypto;
+    bool ok = true;
+    if (encrypted) {
+        crypto.emplace(password);
+        const std::string head = crypto->header(*crc);
+        ok = zipWriteInFileInZip(zip, head.data(), static_cast<unsigned>(head.size())) == ZIP_OK;
+    }
+    ok = ok && deflateFile(file, [&](std::string& bytes) {
+        if (crypto) crypto->encode(bytes);
+        return zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
+    });
+    return zipCloseFileInZipRaw(zip, static_cast<uLong>(size), *crc) == ZIP_OK && ok && size <= 0xFFFFFFFFu;
 }
 
 std::vector<std::pair<fs::path, std::string>> filesUnder(const fs::path& root) {
