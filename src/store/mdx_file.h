@@ -1,0 +1,98 @@
+// The .mdx production index file of one table: header, tag table and one B-tree of 1024-byte
+// pages per tag, laid out as dBase IV lays it out. Owned by the table handle's index set; it
+// knows keys (already encoded, see mdx_keys.h) and record numbers, nothing of records or
+// expressions.
+//
+// Several workstations use one file at a time, so nothing read from the file outlives a public
+// call: every call takes the index guard lock (shared to read, exclusive to change), reads the
+// pages it needs and writes back only the pages it changed. A damaged or foreign file that does
+// not follow the layout gives DbfError(UnreadableIndex) from open() or from the call that meets
+// the damage; every walk is bounded, so a loop in the tree cannot hang a call.
+#pragma once
+
+#include "mdx_keys.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace korban::store {
+
+struct TagInfo {
+    std::string name;            // up to 10 characters; stored upper case
+    std::string keyExpression;   // stored as text, at most 220 characters
+    std::string forExpression;   // the FOR condition, empty for none; at most 261 characters
+    KeyType keyType = KeyType::Character;
+    int keyLength = 0;           // character keys 1..100; numeric keys are 12 and date keys 8
+    bool descending = false;
+    bool unique = false;         // one entry per key: the first record written with it
+};
+
+struct MdxEntry {
+    std::string key;
+    std::uint32_t recno = 0;
+    friend bool operator==(const MdxEntry&, const MdxEntry&) = default;
+};
+
+class MdxFile {
+public:
+    using Entry = MdxEntry;
+    // Partial: found when a key begins with the text (character tags; numeric and date tags
+    // compare whole keys). Exact: found when a key equals the text, blank-padded to the key
+    // length. Near: found as Partial, and when nothing is found the following entry is returned.
+    enum class SeekMode { Partial, Exact, Near };
+
+    static constexpr int kMaxTags = 47;
+    static constexpr int kMaxKeyLength = 100;
+
+    // Writes a new file with empty tags (replacing any file of that name). Throws TooManyTags
+    // beyond 47 tags, KeyTooLong beyond 100 bytes, CouldNotCreate for a bad or repeated tag
+    // name or an expression too long to store.
+    static MdxFile create(const std::string& path, const std::string& dbfName, std::span<const TagInfo> tags);
+    // Reads and checks the header and tag table; any inconsistency gives UnreadableIndex.
+    static MdxFile open(const std::string& path, bool writable);
+
+    MdxFile(MdxFile&&) noexcept;
+    MdxFile& operator=(MdxFile&&) noexcept;
+    ~MdxFile();
+
+    const std::string& path() const;
+    std::span<const TagInfo> tags() const;
+    int findTag(std::string_view name) const;  // without regard to case; -1 when absent
+
+    // The key of a character tag may be shorter than the key length (it is blank-padded);
+    // numeric and date keys must have their full length.
+    // False, adding nothing, when a unique tag already holds the key or the entry is there.
+    bool insert(int tag, std::string_view key, std::uint32_t recno);
+    // False when the entry was not there.
+    bool remove(int tag, std::string_view key, std::uint32_t recno);
+    void clear();  // empties every tag
+    // Replaces the tag's entries: sorted by key in tag order, equal keys by record number,
+    // a unique tag keeping the lowest record number of each key; written as packed pages.
+    void build(int tag, std::vector<std::pair<std::string, std::uint32_t>> entries);
+
+    std::optional<Entry> first(int tag);
+    std::optional<Entry> last(int tag);
+    // The entry after / before (key, recno) in tag order, whether or not that entry is there.
+    std::optional<Entry> next(int tag, const Entry& from);
+    std::optional<Entry> prior(int tag, const Entry& from);
+    // The entry the seek positions on; nullopt past the end (and, for Partial and Exact, when
+    // nothing is found). `found` receives the found flag.
+    std::optional<Entry> seek(int tag, std::string_view key, SeekMode mode, bool* found = nullptr);
+    std::uint64_t keyCount(int tag);
+    // Problems of the tag's tree in words (page pointers, loops, key order); empty when sound.
+    std::vector<std::string> checkStructure(int tag);
+
+    struct Impl;
+
+private:
+    explicit MdxFile(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace korban::store
