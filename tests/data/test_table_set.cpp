@@ -166,4 +166,32 @@ TEST_F(TableSet, FieldObjectsByModuleNameCarryTheirFormats) {
     }
 }
 
+TEST_F(TableSet, UniqueReferenceTagShowsOneArticlePerReference) {
+    SKIP_WITHOUT_INDEX();
+    makeControl();
+    const std::int64_t first = addArticle("8410000000001", "1.00");
+    addArticle("8410000000001", "2.00");
+    addArticle("8410000000002", "3.00");
+    TTzDbf& articles = dm->TB_ARTICULOS;
+    EXPECT_EQ(articles.GetFilteredCount(), 3u);
+    articles.SetOrderToTag("Datos_a4");
+    EXPECT_EQ(articles.GetFilteredCount(), 2u);
+    ASSERT_TRUE(articles.FindExact("8410000000001"));
+    EXPECT_EQ(articles.FieldByName("CODIGO").AsInteger(), first);
+    articles.SetOrderToTag("DATOS_A1");
+}
+
+TEST_F(TableSet, AMissingIndexIsRebuiltWithEveryTag) {
+    SKIP_WITHOUT_INDEX();
+    makeControl();
+    addArticle("A", "1.00");
+    dm->TB_ARTICULOS.Close();
+    const fs::path mdx = fs::path(dm->TB_ARTICULOS.DbfFileName).replace_extension(".mdx");
+    ASSERT_TRUE(fs::remove(mdx));
+    dm->TB_ARTICULOS.Open();
+    EXPECT_TRUE(fs::exists(mdx));
+    EXPECT_EQ(dm->TB_ARTICULOS.TagNames(), tagNames(data::tableDef("TB_ARTICULOS")));
+    EXPECT_TRUE(dm->TB_ARTICULOS.FindExact("1"));
+}
+
 }  // namespace
