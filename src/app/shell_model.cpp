@@ -1,6 +1,7 @@
 #include "shell_model.h"
 
 #include "daily_copy.h"
+#include "folders.h"
 #include "settings.h"
 #include "text_helpers.h"
 #include "ui/message_service.h"
@@ -8,9 +9,7 @@
 
 #include <QString>
 
-#include <cerrno>
 #include <filesystem>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -25,20 +24,6 @@ std::string withSeparator(std::string folder) {
         if (c == '\\') c = '/';
     if (!folder.empty() && folder.back() != '/') folder.push_back('/');
     return folder;
-}
-
-// The system's reason in Spanish, for the folder messages.
-std::string reasonText(const std::error_code& ec) {
-    switch (ec.value()) {
-        case EACCES:
-        case EPERM: return "Acceso denegado.";
-        case EROFS: return "El disco es de solo lectura.";
-        case ENOSPC: return "No queda espacio en el disco.";
-        case ENOENT: return "La ruta no existe.";
-        case ENOTDIR:
-        case EEXIST: return "Ya existe un fichero con ese nombre.";
-        default: return "Error de entrada/salida " + std::to_string(ec.value()) + ".";
-    }
 }
 
 const char* kShiftLetters = "UMTN";
@@ -108,16 +93,7 @@ void ShellModel::start() {
     changed();
 }
 
-bool ShellModel::makeFolder(const std::string& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return true;
-    fs::create_directories(path, ec);
-    if (!ec && fs::is_directory(path)) return true;
-    if (!ec) ec = std::make_error_code(std::errc::file_exists);
-    services_.messages->error("Error de Entrada/Salida",
-                              q("No se ha podido crear la carpeta:\n" + path + "\n\n" + reasonText(ec)));
-    return false;
-}
+bool ShellModel::makeFolder(const std::string& path) { return MakeFolderOrReport(path, *services_.messages); }
 
 bool ShellModel::activateSplash() {
     state_.setWorkDate(state_.work_date);
@@ -271,41 +247,44 @@ TouchResult ShellModel::touchSubButton(int slot) {
     }
     if (entry.restrictedGuard && state_.restricted_user) return TouchResult::NotAllowed;
     switch (entry.form) {
-        case FormId::Mesas: openSalesTerminal(); break;
-        case FormId::Parametros: contadoresClick(); break;
+        case FormId::Mesas: return openSalesTerminal();
+        case FormId::Parametros: return contadoresClick();
         default:
             if (entry.summaryKind) summaryKind_ = entry.summaryKind;
-            launch(entry.form, entry.caption);
-            break;
+            return launch(entry.form, entry.caption) ? TouchResult::Opened : TouchResult::Unavailable;
     }
-    return TouchResult::Opened;
 }
 
-void ShellModel::launch(FormId form, const std::string& caption) {
-    if (services_.forms->open(form)) return;
+bool ShellModel::launch(FormId form, const std::string& caption) {
+    if (services_.forms->open(form)) return true;
     services_.messages->information(
         q(caption), q("«" + caption + "» todavía no está disponible en esta versión de KORBAN.\n\n"
                       "Llegará en una próxima versión; mientras tanto, el resto del menú funciona con normalidad."));
+    return false;
 }
 
-void ShellModel::openSalesTerminal() {
+TouchResult ShellModel::openSalesTerminal() {
     bool defined = false;
     for (const std::string& tables : state_.zone_tables) defined = defined || tables != "0";
     if (!defined) {
         services_.messages->information("Mesas :Información Incompleta",
                                         "No se han definido las mesas. Vaya a Utilidades->Parametros y defina\n"
                                         "las Zonas y Mesas con las cuale va a trabajar.");
-        return;
+        return TouchResult::Refused;
     }
+    const FormId form = state_.sales_screen == "1"   ? FormId::TerminalLarge
+                        : state_.sales_screen == "0" ? FormId::TerminalSmall
+                                                     : FormId::None;
     const bool display = !state_.display_port.empty() && state_.display_port != "Nada";
     if (display) timerEnabled_ = false;
-    if (state_.sales_screen == "1") launch(FormId::TerminalLarge, "Mesas");
-    else if (state_.sales_screen == "0") launch(FormId::TerminalSmall, "Mesas");
+    changed();
+    const bool opened = form != FormId::None && launch(form, "Mesas");
     if (display) timerEnabled_ = true;
     changed();
+    return form == FormId::None ? TouchResult::Refused : opened ? TouchResult::Opened : TouchResult::Unavailable;
 }
 
-void ShellModel::contadoresClick() {
+TouchResult ShellModel::contadoresClick() {
     timerEnabled_ = false;
     changed();
     if (!services_.exclusive->tryExclusive(state_)) {
@@ -314,11 +293,12 @@ void ShellModel::contadoresClick() {
                                         "los terminales esten cerrado o en el Menú Principal,\n"
                                         "ya que necesitamos acceder a los ficheros en modo EXCLUSIVO.\n\n"
                                         "Cierre los demas puestos y vuelva a intentarlo.");
-        return;
+        return TouchResult::Refused;
     }
-    launch(FormId::Parametros, "Parametros");
+    const bool opened = launch(FormId::Parametros, "Parametros");
     computePrinterIndexes();
     loadControlRecord();
+    return opened ? TouchResult::Opened : TouchResult::Unavailable;
 }
 
 void ShellModel::openDrawer() {

@@ -85,6 +85,9 @@ struct MenuView {
     bool information = false;   // pn_informacion
 };
 
+// Opened: the form ran. Unavailable: this build has no form for it yet (said in a message).
+// Hidden: no entry on that button. NotAllowed: the restricted-user picture. NetworkRefused:
+// the network message. Refused: a message explained why nothing opened, or nothing opens.
 enum class TouchResult { Opened, Unavailable, Hidden, NotAllowed, NetworkRefused, Refused };
 
 class ShellModel : public Workstation {
@@ -116,7 +119,7 @@ public:
     void openDateShift();                        // BTN_12: the form, then afterDateShift()
     void afterDateShift();
     // The guarded opening of the parameters editor.
-    void contadoresClick();
+    TouchResult contadoresClick();
     void tick();                                 // Timer1, every second
     void hideInformation();
 
@@ -130,8 +133,8 @@ private:
     bool makeFolder(const std::string& path);
     void copyControlRecordToNewYear(ControlRecordStore& store, const ControlRecord& previous);
     void announceShift();
-    void openSalesTerminal();
-    void launch(FormId form, const std::string& caption);
+    TouchResult openSalesTerminal();
+    bool launch(FormId form, const std::string& caption);
     bool guardStartup();
     std::string operatorText() const;
     void changed();
