@@ -23,6 +23,14 @@
 #include <exception>
 
 namespace korban::data {
+namespace {
+
+// N_LINEA holds four digits. A ticket's first line continues from the last number given out,
+// which a long run would push past them; from here a first line starts again at 1, leaving
+// every ticket room for a thousand lines.
+constexpr int kRestartFirstLineAt = 9000;
+
+}  // namespace
 
 using detail::hasRecord;
 using detail::isIntegerText;
@@ -153,6 +161,8 @@ void TDM_TABLAS::NextTicketLine() {
         next_line = static_cast<int>(lines.FieldByName("N_LINEA").AsInteger());
         for (; !lines.Eof(); lines.Next())
             next_line = std::max(next_line, static_cast<int>(lines.FieldByName("N_LINEA").AsInteger()));
+    } else if (next_line >= kRestartFirstLineAt) {
+        next_line = 0;
     }
     ++next_line;
     lines.SetWhileTo("");

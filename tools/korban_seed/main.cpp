@@ -1,0 +1,73 @@
+// korban-seed: fills a data folder with sample data through the data module's own rules, for
+// tests, benchmarks and the demo. DIR is the data folder (the one holding control.dbf).
+#include "data/sample_data.h"
+
+#include "store/errors.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: korban-seed DIR [--year YYYY] [--days N] [--tickets-per-day N]\n"
+                 "  DIR                 data folder to fill (created when missing)\n"
+                 "  --year YYYY         work year (default: the current year)\n"
+                 "  --days N            days of sales history from 1 January (default 0)\n"
+                 "  --tickets-per-day N sale tickets per day of history (default 20)\n");
+}
+
+bool number(const char* text, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!*text || *end || value < 0 || value > 1000000) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    korban::data::SeedOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        int* target = nullptr;
+        if (!std::strcmp(arg, "--year")) target = &options.year;
+        else if (!std::strcmp(arg, "--days")) target = &options.days;
+        else if (!std::strcmp(arg, "--tickets-per-day")) target = &options.ticketsPerDay;
+        else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            usage();
+            return 0;
+        } else if (arg[0] != '-' && options.dataFolder.empty()) {
+            options.dataFolder = arg;
+            continue;
+        }
+        if (!target || i + 1 >= argc || !number(argv[++i], *target)) {
+            usage();
+            return 2;
+        }
+    }
+    if (options.dataFolder.empty()) {
+        usage();
+        return 2;
+    }
+    korban::store::setErrorMode(korban::store::ErrorMode::Catch);
+    options.onDay = [](int day) {
+        if (day % 30 == 0) std::fprintf(stderr, "  day %d\n", day);
+    };
+    try {
+        const auto s = korban::data::seedDataFolder(options);
+        std::printf("year %d: %d families, %d articles, %d clients, %d providers, %d tickets (%d pending) with %d lines, "
+                    "%d goods receipts\n",
+                    s.year, s.families, s.articles, s.clients, s.providers, s.tickets, s.pendingTickets, s.lines,
+                    s.receipts);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korban-seed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
