@@ -1,13 +1,17 @@
 // korban-dbf, the table tool, run as a user runs it: create, append JSON lines, dump, pack and
 // zap, with the files it writes read back by an independent reader (dbfread plus a small .dbt
-// reader in tests/store/dbfread_check.py).
+// reader in tests/store/dbfread_check.py); and the production index commands (info's tags,
+// dump --tag, find, check, reindex) on tags of every kind and on damaged index files.
 #include "store/tzdbf.h"
 #include "store_test_util.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -233,6 +237,13 @@ TEST_F(KorbanDbfTest, InfoShowsHeaderMemoFileAndFields) {
               "  ACTIVO      L         1    0\n"
               "  NOTAS       M        10    0\n"
               "  FOTO        M        10    0\n");
+    EXPECT_EQ(toolOk("check art.dbf").out, "no production index\n");
+}
+
+// The engine's own message for a tag the table does not have, as the tool must pass it on.
+std::string unknownTag(const std::string& tag) {
+    return std::string(korban::store::errorText(korban::store::ErrorCode::InvalidIndexOrder)) +
+           " SET_ORDER_TO. [SetOrderToTag(" + tag + ")] (DBF=art.dbf)";
 }
 
 TEST_F(KorbanDbfTest, BadInputIsRefusedWithOneLineAndChangesNothing) {
@@ -270,9 +281,15 @@ TEST_F(KorbanDbfTest, BadInputIsRefusedWithOneLineAndChangesNothing) {
         {"append art.dbf", good + "{\"codigo\": 3,}\n", 1, "line 2: invalid JSON"},
         {"append art.dbf", good + "[3]\n", 1, "line 2: expected a JSON object"},
         {"frobnicate art.dbf", "", 2, "unknown command \"frobnicate\""},
-        {"dump", "", 2, "dump: missing argument (usage: korban-dbf dump TABLE.dbf [--deleted])"},
+        {"dump", "", 2, "dump: missing argument (usage: korban-dbf dump TABLE.dbf [--tag NAME] [--deleted])"},
         {"dump art.dbf --all", "", 2, "dump: unknown option --all"},
         {"create art2.dbf", "", 2, "create: option --fields is required"},
+        {"dump art.dbf --tag NOPE", "", 1, unknownTag("NOPE")},
+        {"find art.dbf --tag ART_COD 1", "", 1, unknownTag("ART_COD")},
+        {"find art.dbf 1", "", 2, "find: option --tag is required"},
+        {"find art.dbf --tag ART_COD --exact --near 1", "", 2, "find: --exact and --near exclude each other"},
+        {"reindex art.dbf", "", 1, "art.dbf: no production index to rebuild"},
+        {"reindex art.dbf --index index.txt", "", 1, "index.txt line 1: [ART_COD,F,X,CODIGO]"},
     };
     for (const Case& c : cases) {
         const auto before = snapshot();
@@ -323,8 +340,9 @@ TEST_F(KorbanDbfTest, PackAndZapRefuseWhileAnotherProcessHasTheTableOpenButAppen
     other.CreateIfNotFound = false;
     other.Open();
 
+    writeAll(folder.file("_tags.txt"), kArticleTags);
     const auto before = snapshot();
-    for (const char* command : {"pack art.dbf", "zap art.dbf"}) {
+    for (const char* command : {"pack art.dbf", "zap art.dbf", "reindex art.dbf", "reindex art.dbf --index _tags.txt"}) {
         const ToolRun r = tool(command);
         EXPECT_EQ(r.status, 1) << command;
         EXPECT_EQ(r.err, "korban-dbf: art.dbf: the table is in use by another process (this command needs it exclusive)\n");
@@ -351,6 +369,180 @@ TEST_F(KorbanDbfTest, DumpOfTablesWrittenByOtherSoftwareMatchesTheIndependentRea
         // The tool reads tables that declare no code page as OEM; the reader is told the same.
         expectReaderAgrees(dumped, readerRecords(path, nullptr, "cp850"));
     }
+}
+
+// A shop table with a tag of each kind: numeric, character with a FOR condition, unique, and
+// descending. Record 6 is marked deleted; record 4 fails the condition of NOM.
+class IndexCommandsTest : public KorbanDbfTest {
+protected:
+    void SetUp() override {
+        writeAll(folder.file("_tags.txt"),
+                 "COD,F,F,CODIGO\n"
+                 "\n"
+                 "NOM,F,F,UPPER(NOMBRE)\n"
+                 "CODIGO > 0\n"
+                 "GRP,F,T,GRUPO\n"
+                 "\n"
+                 "PRE,T,F,PRECIO\n");
+        createTable("shop.dbf", "codigo, N, 6, 0\nnombre, C, 20, 0\ngrupo, C, 10, 0\nprecio, N, 10, 2\n",
+                    "--index _tags.txt");
+        toolOk("append shop.dbf",
+               "{\"codigo\": 12, \"nombre\": \"Pera\", \"grupo\": \"FRUTA\", \"precio\": 1.50}\n"
+               "{\"codigo\": 3, \"nombre\": \"Ajo\", \"grupo\": \"VERDURA\", \"precio\": 0.80}\n"
+               "{\"codigo\": 150, \"nombre\": \"Pepino\", \"grupo\": \"VERDURA\", \"precio\": 2.10}\n"
+               "{\"codigo\": -5, \"nombre\": \"Caja\", \"grupo\": \"OTROS\", \"precio\": 5.00}\n"
+               "{\"codigo\": 1, \"nombre\": \"Uva\", \"grupo\": \"FRUTA\", \"precio\": 3.25}\n"
+               "{\"codigo\": 7, \"nombre\": \"Kiwi\", \"grupo\": \"FRUTA\", \"precio\": 2.00, \"_deleted\": true}\n");
+    }
+    std::vector<int> recnos(const std::string& args) {
+        std::vector<int> out;
+        for (const json& r : jsonLines(toolOk(args).out)) out.push_back(r.at("_recno").get<int>());
+        return out;
+    }
+    // The first byte of the tree of tag `tag`, from the tag table (32-byte entries from offset
+    // 544, each starting with its tag header's 512-byte page) and the tag header (the root
+    // page first).
+    std::size_t rootOffset(int tag) {
+        const std::string mdx = readAll(folder.file("shop.mdx"));
+        auto le32 = [&](std::size_t at) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, mdx.data() + at, 4);
+            return static_cast<std::size_t>(v);
+        };
+        return le32(le32(544 + 32 * tag) * 512) * 512;
+    }
+};
+
+TEST_F(IndexCommandsTest, InfoDumpAndFindUseEveryKindOfTag) {
+    EXPECT_TRUE(fs::exists(folder.file("shop.mdx")));
+    const std::string info = toolOk("info shop.dbf").out;
+    EXPECT_EQ(info.substr(info.find("Index file:")),
+              "Index file:       shop.mdx\n"
+              "Tags (4):\n"
+              "  NAME        TYPE  LENGTH  ORDER  UNIQUE      KEYS  KEY [FOR CONDITION]\n"
+              "  COD         N         12  asc    no             6  CODIGO\n"
+              "  NOM         C         20  asc    no             5  UPPER(NOMBRE) FOR CODIGO > 0\n"
+              "  GRP         C         10  asc    yes            3  GRUPO\n"
+              "  PRE         N         12  desc   no             6  PRECIO\n");
+
+    EXPECT_THAT(recnos("dump shop.dbf"), ::testing::ElementsAre(1, 2, 3, 4, 5));
+    EXPECT_THAT(recnos("dump shop.dbf --tag COD"), ::testing::ElementsAre(4, 5, 2, 1, 3));
+    EXPECT_THAT(recnos("dump shop.dbf --tag cod --deleted"), ::testing::ElementsAre(4, 5, 2, 6, 1, 3));
+    EXPECT_THAT(recnos("dump shop.dbf --tag NOM"), ::testing::ElementsAre(2, 3, 1, 5));
+    EXPECT_THAT(recnos("dump shop.dbf --tag GRP"), ::testing::ElementsAre(1, 4, 2));
+    EXPECT_THAT(recnos("dump shop.dbf --tag PRE"), ::testing::ElementsAre(4, 5, 3, 1, 2));
+
+    struct Case {
+        std::string args;
+        bool found;
+        int recno;  // the record the cursor is on
+    } cases[] = {
+        {"--tag COD --exact 12", true, 1},
+        {"--tag COD 1", true, 5},            // numbers compare whole: 1, not 12 or 150
+        {"--tag COD -- -5", true, 4},
+        {"--tag COD --exact 99", false, 3},  // a failed find ends on the last record of the order
+        {"--tag NOM PE", true, 3},           // the first key beginning with PE: PEPINO
+        {"--tag NOM --exact PE", false, 5},
+        {"--tag NOM ZZZ", false, 5},
+        {"--tag NOM --near L", false, 3},    // near: on the following key
+        {"--tag NOM --near PER", true, 1},
+        {"--tag NOM CAJA", false, 5},        // record 4 fails the tag's condition
+        {"--tag GRP VERDURA", true, 2},
+        {"--tag PRE --exact 2.1", true, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string out = toolOk("find shop.dbf " + c.args).out;
+        const auto newline = out.find('\n');
+        ASSERT_NE(newline, std::string::npos) << c.args;
+        EXPECT_EQ(out.substr(0, newline), c.found ? "found: true" : "found: false") << c.args;
+        const std::vector<json> record = jsonLines(out.substr(newline + 1));
+        ASSERT_EQ(record.size(), 1u) << c.args;
+        EXPECT_EQ(record[0].at("_recno"), c.recno) << c.args;
+    }
+    EXPECT_EQ(toolOk("find shop.dbf --tag COD --exact 12").out,
+              "found: true\n"
+              "{\"_recno\":1,\"_deleted\":false,\"CODIGO\":12,\"NOMBRE\":\"Pera\",\"GRUPO\":\"FRUTA\",\"PRECIO\":1.50}\n");
+    EXPECT_EQ(toolOk("check shop.dbf").out, "ok\n");
+
+    toolOk("zap shop.dbf");
+    EXPECT_EQ(toolOk("find shop.dbf --tag COD 12").out, "found: false\n");
+    EXPECT_EQ(toolOk("check shop.dbf").out, "ok\n");
+}
+
+TEST_F(IndexCommandsTest, CheckReportsADamagedIndexAndReindexRepairsIt) {
+    const std::string good = readAll(folder.file("shop.mdx"));
+    auto garbageAt = [&](std::size_t offset) {
+        return [&, offset] {
+            std::string bytes = good;
+            for (std::size_t i = 0; i < 1024; ++i) bytes[offset + i] = static_cast<char>(i * 37 + 11);
+            writeAll(folder.file("shop.mdx"), bytes);
+        };
+    };
+    struct Case {
+        std::string name;
+        std::function<void()> damage;
+        std::string checkSays;  // on standard error
+        bool definitionsLost;   // only a tag list given again rebuilds it
+    } cases[] = {
+        {"truncated", [&] { writeAll(folder.file("shop.mdx"), good.substr(0, 100)); },
+         "shop.mdx: the production index cannot be read; rebuild it from its tag list: korban-dbf reindex shop.dbf --index FILE",
+         true},
+        {"removed", [&] { fs::remove(folder.file("shop.mdx")); },
+         "shop.mdx: the production index is missing; rebuild it from its tag list: korban-dbf reindex shop.dbf --index FILE",
+         true},
+        // The first tag is the one the table opens in, so its damage is met while opening.
+        {"first tag's tree", garbageAt(rootOffset(0)), "shop.dbf: the production index is damaged (korban-dbf reindex rebuilds it)", false},
+        {"last tag's tree", garbageAt(rootOffset(3)),
+         "shop.dbf: the production index does not match the records (korban-dbf reindex rebuilds it)", false},
+    };
+    const std::string order = toolOk("dump shop.dbf --tag COD --deleted").out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        const ToolRun check = tool("check shop.dbf");
+        EXPECT_EQ(check.status, 1);
+        EXPECT_NE(check.out, "");
+        EXPECT_EQ(check.err, "korban-dbf: " + c.checkSays + "\n");
+
+        if (c.definitionsLost) {
+            const auto before = snapshot();
+            const ToolRun reindex = tool("reindex shop.dbf");
+            EXPECT_EQ(reindex.status, 1);
+            EXPECT_THAT(reindex.err, HasSubstr("--index FILE"));
+            EXPECT_TRUE(snapshot() == before);
+            toolOk("reindex shop.dbf --index _tags.txt");
+        } else {
+            toolOk("reindex shop.dbf");
+        }
+        EXPECT_EQ(toolOk("check shop.dbf").out, "ok\n");
+        EXPECT_EQ(toolOk("dump shop.dbf --tag COD --deleted").out, order);
+    }
+}
+
+TEST_F(IndexCommandsTest, CheckNamesTheKeysOfARecordTheIndexMissesAndReindexAddsThem) {
+    // A post whose index update never reached the file: the record is appended, then the
+    // index from before it is put back.
+    const std::string before = readAll(folder.file("shop.mdx"));
+    toolOk("append shop.dbf", "{\"codigo\": 40, \"nombre\": \"Higo\", \"grupo\": \"SECO\", \"precio\": 4.00}\n");
+    writeAll(folder.file("shop.mdx"), before);
+
+    const ToolRun check = tool("check shop.dbf");
+    EXPECT_EQ(check.status, 1);
+    std::vector<std::string> problems;
+    std::istringstream lines(check.out);
+    for (std::string line; std::getline(lines, line);) problems.push_back(line);
+    using ::testing::AllOf;
+    using ::testing::StartsWith;
+    EXPECT_THAT(problems, ::testing::ElementsAre(AllOf(StartsWith("tag COD: "), HasSubstr("record 7")),
+                                                 AllOf(StartsWith("tag NOM: "), HasSubstr("record 7")),
+                                                 AllOf(StartsWith("tag GRP: "), HasSubstr("record 7")),
+                                                 AllOf(StartsWith("tag PRE: "), HasSubstr("record 7"))));
+    EXPECT_THAT(toolOk("find shop.dbf --tag COD --exact 40").out, StartsWith("found: false\n"));
+
+    toolOk("reindex shop.dbf");
+    EXPECT_EQ(toolOk("check shop.dbf").out, "ok\n");
+    EXPECT_THAT(toolOk("find shop.dbf --tag COD --exact 40").out, StartsWith("found: true\n{\"_recno\":7,"));
+    EXPECT_THAT(recnos("dump shop.dbf --tag GRP"), ::testing::ElementsAre(1, 4, 7, 2));
 }
 
 }  // namespace

@@ -19,14 +19,21 @@ const std::string* ParsedArgs::value(const std::string& option) const {
 }
 
 bool wantsHelp(const std::vector<std::string>& args) {
-    return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
+    const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+    return std::any_of(args.begin(), optionsEnd, [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
 
 ParsedArgs parseArgs(const CommandSyntax& syntax, const std::vector<std::string>& args) {
     ParsedArgs out;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
-        if (word.size() < 2 || word[0] != '-') {
+        if (word == "--" && !optionsEnded) {
+            // What follows is positional even when it starts with '-' (a negative key).
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
             out.positional.push_back(word);
             continue;
         }

@@ -1,5 +1,6 @@
 // Command-line parsing of korban-dbf: the command's words split into positional arguments,
-// options with a value (--fields FILE or --fields=FILE) and flags. Owned by each command.
+// options with a value (--fields FILE or --fields=FILE) and flags; after "--" every word is
+// positional. Owned by each command.
 #pragma once
 
 #include <map>
@@ -30,7 +31,7 @@ struct ParsedArgs {
 // Throws a usage error (exit status 2) naming the command and quoting its usage line.
 ParsedArgs parseArgs(const CommandSyntax& syntax, const std::vector<std::string>& args);
 
-// True when the words ask for help (--help or -h anywhere).
+// True when the words ask for help (--help or -h anywhere before "--").
 bool wantsHelp(const std::vector<std::string>& args);
 
 }  // namespace korban::dbftool

@@ -1,4 +1,5 @@
-// korban-dbf dump: every record as a JSON line, in record order, read without locks.
+// korban-dbf dump: every record as a JSON line, in record order or in the order of one tag of
+// the production index, read without locks.
 #include "commands.h"
 #include "record_output.h"
 #include "table_access.h"
@@ -10,7 +11,7 @@ using namespace korban::store;
 void runDump(const ParsedArgs& args) {
     const bool withDeleted = args.has("--deleted");
     auto table = openTable(args.positional[0], OpenMode::ReadOnly);
-    table->SetOrderToTag("");
+    if (const std::string* tag = args.value("--tag")) table->SetOrderToTag(*tag);
     for (table->First(); !table->Eof(); table->Next()) {
         if (table->Deleted() && !withDeleted) continue;
         writeOut(recordJson(*table) + "\n");

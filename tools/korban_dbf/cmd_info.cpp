@@ -1,12 +1,16 @@
-// korban-dbf info: the header, memo file and fields of a table, read without locking it.
+// korban-dbf info: the header, memo file, fields and index tags of a table, read without
+// opening it through the table handle, so it works on a table in use and on a damaged index.
 #include "commands.h"
 #include "table_access.h"
 
 #include "store/dbf_file.h"
+#include "store/file_io.h"
+#include "store/mdx_file.h"
 #include "store/memo_file.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace korban::dbftool {
 
@@ -93,12 +97,60 @@ std::string fieldSection(DbfFile& table) {
     return out;
 }
 
+char keyTypeLetter(KeyType type) {
+    switch (type) {
+        case KeyType::Character: return 'C';
+        case KeyType::Numeric: return 'N';
+        case KeyType::Date: return 'D';
+    }
+    return '?';
+}
+
+std::string tagLine(MdxFile& index, int tag, std::string& damage) {
+    const TagInfo& info = index.tags()[tag];
+    std::string keys;
+    try {
+        keys = std::to_string(index.keyCount(tag));
+    } catch (const DbfError& e) {
+        keys = "?";
+        damage += "  tag " + info.name + ": " + e.what() + "\n";
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "  %-10s  %-4c  %6d  %-5s  %-6s  %8s  ", info.name.c_str(),
+                  keyTypeLetter(info.keyType), info.keyLength, info.descending ? "desc" : "asc",
+                  info.unique ? "yes" : "no", keys.c_str());
+    return text + info.keyExpression + (info.forExpression.empty() ? "" : " FOR " + info.forExpression) + "\n";
+}
+
+// Nothing when the table has no .mdx, unless its header says it should have one. A damaged
+// index is described, not an error: the rest of what info shows is still worth seeing.
+std::string tagSection(const std::string& path, DbfFile& table) {
+    const std::string indexPath = resolveCaseInsensitive(siblingFile(path, ".mdx"));
+    if (!std::filesystem::exists(indexPath))
+        return table.hasIndexFlag() ? line("Index file:", indexPath + " (missing)") : "";
+    std::optional<MdxFile> opened;
+    try {
+        opened.emplace(MdxFile::open(indexPath, false));
+    } catch (const DbfError& e) {
+        return line("Index file:", indexPath + " (unreadable: " + e.what() + ")");
+    }
+    MdxFile& index = *opened;
+    std::string out = line("Index file:", indexPath) + "Tags (" + std::to_string(index.tags().size()) + "):\n";
+    char text[96];
+    std::snprintf(text, sizeof text, "  %-10s  %-4s  %6s  %-5s  %-6s  %8s  %s\n", "NAME", "TYPE", "LENGTH", "ORDER",
+                  "UNIQUE", "KEYS", "KEY [FOR CONDITION]");
+    out += text;
+    std::string damage;
+    for (int t = 0; t < static_cast<int>(index.tags().size()); ++t) out += tagLine(index, t, damage);
+    return out + (damage.empty() ? "" : "Index damage:\n" + damage);
+}
+
 }  // namespace
 
 void runInfo(const ParsedArgs& args) {
     const std::string path = existingTable(args.positional[0]);
     DbfFile table = DbfFile::open(path, false, false);
-    writeOut(headerSection(path, table) + memoSection(path, table) + fieldSection(table));
+    writeOut(headerSection(path, table) + memoSection(path, table) + fieldSection(table) + tagSection(path, table));
 }
 
 }  // namespace korban::dbftool

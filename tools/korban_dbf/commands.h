@@ -24,6 +24,9 @@ void runAppend(const ParsedArgs& args);
 void runDump(const ParsedArgs& args);
 void runPack(const ParsedArgs& args);
 void runZap(const ParsedArgs& args);
+void runFind(const ParsedArgs& args);
+void runCheck(const ParsedArgs& args);
+void runReindex(const ParsedArgs& args);
 
 // Writes to standard output; a failed write (a full disk, a closed pipe) is a data error.
 void writeOut(const std::string& text);

@@ -1,5 +1,5 @@
 // korban-dbf: the command-line tool for KORBAN's dBase IV tables (inspect, create, append
-// JSON lines, dump, pack, zap). Every failure is one line on standard error starting with
+// JSON lines, dump, pack, zap; find, check and rebuild the production index). Every failure is one line on standard error starting with
 // "korban-dbf: "; exit status 1 for bad input or data, 2 for a wrong command line.
 #include "commands.h"
 #include "tool_error.h"

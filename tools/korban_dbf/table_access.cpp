@@ -28,7 +28,9 @@ std::string siblingFile(const std::string& tablePath, const char* extension) {
     return fs::path(tablePath).replace_extension(extension).string();
 }
 
-std::unique_ptr<TTzDbf> openTable(const std::string& path, OpenMode mode) {
+namespace {
+
+std::unique_ptr<TTzDbf> openWith(const std::string& path, OpenMode mode, const std::vector<std::string>& newTags) {
     const std::string file = existingTable(path);
     // The header decides the code page before the handle opens, and a damaged header is
     // reported here without touching the memo or index files.
@@ -38,6 +40,10 @@ std::unique_ptr<TTzDbf> openTable(const std::string& path, OpenMode mode) {
     table->CreateIfNotFound = false;
     table->ReadOnly = mode == OpenMode::ReadOnly;
     table->TableLang = language;
+    // The index on disk is used as it is; only an explicit tag list builds a new one (and
+    // never opens the old file, which may be past reading).
+    table->IndexList = newTags;
+    table->CreateIndex = newTags.empty() ? CreateIndexMode::ciNever : CreateIndexMode::ciAlways;
     table->SetExclusive(mode == OpenMode::Exclusive);
     try {
         table->Open();
@@ -47,7 +53,17 @@ std::unique_ptr<TTzDbf> openTable(const std::string& path, OpenMode mode) {
                             (mode == OpenMode::Exclusive ? " (this command needs it exclusive)" : ""));
         throw;
     }
+    // Record order unless a command asks for a tag.
+    table->SetOrderToTag("");
     return table;
+}
+
+}  // namespace
+
+std::unique_ptr<TTzDbf> openTable(const std::string& path, OpenMode mode) { return openWith(path, mode, {}); }
+
+std::unique_ptr<TTzDbf> openTableWithNewIndex(const std::string& path, const std::vector<std::string>& tags) {
+    return openWith(path, OpenMode::Exclusive, tags);
 }
 
 }  // namespace korban::dbftool

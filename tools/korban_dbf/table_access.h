@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korban::dbftool {
 
@@ -21,9 +22,15 @@ std::string existingTable(const std::string& path);
 // OEM otherwise.
 store::TableLanguage languageOf(std::uint8_t languageDriver);
 
-// Opens an existing table, never creating anything. Throws a data error with a plain message
-// when another process keeps it from opening exclusive; other engine errors pass through.
+// Opens an existing table, never creating anything, with its production index as it is on
+// disk (never rebuilt; an unreadable .mdx is the engine's UnreadableIndex error) and the
+// cursor in record order. Throws a data error with a plain message when another process keeps
+// it from opening exclusive; other engine errors pass through.
 std::unique_ptr<store::TTzDbf> openTable(const std::string& path, OpenMode mode);
+
+// Opens an existing table exclusive and builds a new production index with these tags (an
+// IndexList), replacing the .mdx without reading it.
+std::unique_ptr<store::TTzDbf> openTableWithNewIndex(const std::string& path, const std::vector<std::string>& tags);
 
 // The sibling file of a table with another extension (".dbt", ".mdx").
 std::string siblingFile(const std::string& tablePath, const char* extension);
