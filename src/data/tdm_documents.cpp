@@ -4,6 +4,7 @@
 
 #include "rule_support.h"
 
+#include <algorithm>
 #include <array>
 
 namespace korban::data {
@@ -236,6 +237,23 @@ void TDM_TABLAS::purchaseLineAfterPost(TTzDbf& line) {
         setMoney(article.FieldByName("PVP_EU"), moneyOf(line.FieldByName("VENTAF_EU")));
         setMoney(article.FieldByName("PVP0_EU"), moneyOf(line.FieldByName("VENTAFI_EU")));
     });
+}
+
+// The last line's number + 1. The lines tag runs from the highest line down, so the walk keeps
+// the highest number rather than the number of the record it ends on.
+void TDM_TABLAS::NextPurchaseLine() {
+    TTzDbf& lines = TB_COMPRAS_DET;
+    lines.DisableControls();
+    int highest = 0;
+    try {
+        for (lines.First(); !lines.Eof(); lines.Next())
+            highest = std::max(highest, static_cast<int>(lines.FieldByName("LINEA").AsInteger()));
+    } catch (...) {
+        lines.EnableControls();
+        throw;
+    }
+    lines.EnableControls();
+    next_line = highest + 1;
 }
 
 void TDM_TABLAS::givePurchaseEditBack() {

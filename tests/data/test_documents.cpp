@@ -180,6 +180,9 @@ TEST_F(Documents, GoodsReceiptMovesStockByTheDifferenceOfAnEdit) {
     lines.FieldByName("VENTAF_EU").SetAsString("1.64");
     lines.FieldByName("VENTAFI_EU").SetAsString("1.80");
     ASSERT_TRUE(lines.Post());
+    EXPECT_EQ(lines.FieldByName("LINEA").AsInteger(), 1);
+    dm->NextPurchaseLine();
+    EXPECT_EQ(dm->next_line, 2);
     EXPECT_EQ(lines.FieldByName("DESCRIPCIO").AsString(), "Articulo CERVEZA");
     EXPECT_EQ(lines.FieldByName("VENTAO_EU").AsString(), "1.80");
     EXPECT_EQ(lines.FieldByName("COSTO_TT_EU").AsString(), "3.05");
