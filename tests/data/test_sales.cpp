@@ -143,6 +143,11 @@ TEST_F(Sales, LineNumbersContinueAndTheLinesTagIsDescending) {
     addLine(wine, "1", "2.50");
     addLine(wine, "1", "2.50");
     EXPECT_THAT(lineNumbers(), ::testing::ElementsAre(5, 4));
+    // Late in a long run a first line starts again at 1, so N_LINEA keeps to four digits.
+    dm->next_line = 9000;
+    newTicket();
+    addLine(wine, "1", "2.50");
+    EXPECT_THAT(lineNumbers(), ::testing::ElementsAre(1));
 }
 
 TEST_F(Sales, TotalsFollowThePriceModeAndTheLineKinds) {
