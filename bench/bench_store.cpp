@@ -1,0 +1,604 @@
+// The table store against SQLite on a year of sale lines: appends one transaction at a time,
+// a sequential walk, filtered walks and random record reads. Both engines run in one process
+// on the same generated lines; each builds its table once and the reading benchmarks reuse it.
+// Run it through scripts/bench (a Release build); it is never part of the test suite.
+//
+// Settings from the environment: KORBAN_BENCH_ROWS (lines in the table, 500000),
+// KORBAN_BENCH_LOOKUPS (random record reads, 100000), KORBAN_BENCH_PASSES (passes of each
+// reading benchmark, 3), KORBAN_BENCH_DIR (where the temporary folder goes),
+// KORBAN_BENCH_SQLITE_CACHE_MB (SQLite's page cache; unset: SQLite's default).
+#include "bench_util.h"
+
+#include "store/errors.h"
+#include "store/tzdbf.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace korban::store;
+using korban::bench::SaleLine;
+using korban::bench::SaleLineGenerator;
+using Clock = std::chrono::steady_clock;
+
+struct Settings {
+    std::uint64_t rows = korban::bench::envNumber("KORBAN_BENCH_ROWS", 500000);
+    std::uint64_t lookups = korban::bench::envNumber("KORBAN_BENCH_LOOKUPS", 100000);
+    std::uint64_t passes = korban::bench::envNumber("KORBAN_BENCH_PASSES", 3);
+    // 0 keeps SQLite's own page cache size (2 MB), as the comparison in the documentation does.
+    std::uint64_t sqliteCacheMb = korban::bench::envNumber("KORBAN_BENCH_SQLITE_CACHE_MB", 0);
+};
+
+const Settings& settings() {
+    static const Settings s;
+    return s;
+}
+
+// What both engines must agree on for one operation, so that a fast wrong answer shows.
+struct Checksum {
+    std::uint64_t rows = 0;
+    std::int64_t codes = 0;
+    std::int64_t cents = 0;
+    std::uint64_t textBytes = 0;
+    void add(std::int64_t code, double amount, const std::string& text) {
+        ++rows;
+        codes += code;
+        cents += std::llround(amount * 100.0);
+        textBytes += text.size();
+    }
+    bool operator==(const Checksum&) const = default;
+};
+
+// ---------------------------------------------------------------- results
+
+enum class Engine { Korban, Sqlite };
+
+// CPU time of this thread so far, split into user and kernel (system calls) time.
+struct CpuTimes {
+    double user = 0;
+    double kernel = 0;
+    static CpuTimes now() {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        return {seconds(u.ru_utime), seconds(u.ru_stime)};
+    }
+    double secondsSince(const CpuTimes& before) const { return user - before.user + kernel - before.kernel; }
+    // The kernel's share of the CPU time spent since `before`.
+    double kernelShareSince(const CpuTimes& before) const {
+        const double all = secondsSince(before);
+        return all > 0 ? (kernel - before.kernel) / all : 0;
+    }
+};
+
+// One engine's figures for one operation: wall and CPU time per unit and the kernel's share
+// of the CPU time.
+struct Measure {
+    double ns = 0;
+    double cpuNs = 0;
+    double kernelShare = 0;
+};
+
+// Both engines' figures for one operation (index: Engine), with what each read.
+struct Figure {
+    std::string unit;
+    double ns[2] = {-1, -1};
+    double cpuNs[2] = {-1, -1};
+    double kernelShare[2] = {-1, -1};
+    Checksum sum[2];
+};
+
+std::vector<std::string> g_order;
+std::map<std::string, Figure> g_figures;
+
+void record(const std::string& op, const std::string& unit, Engine engine, const Measure& m, const Checksum& sum) {
+    if (!g_figures.count(op)) g_order.push_back(op);
+    Figure& f = g_figures[op];
+    f.unit = unit;
+    f.ns[static_cast<int>(engine)] = m.ns;
+    f.cpuNs[static_cast<int>(engine)] = m.cpuNs;
+    f.kernelShare[static_cast<int>(engine)] = m.kernelShare;
+    f.sum[static_cast<int>(engine)] = sum;
+}
+
+std::string formatShare(double share) {
+    if (share < 0) return "-";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.0f%%", share * 100.0);
+    return buf;
+}
+
+std::string formatNs(double ns) {
+    char buf[32];
+    if (ns < 0) return "-";
+    if (ns >= 10000) std::snprintf(buf, sizeof buf, "%.1f µs", ns / 1000.0);
+    else std::snprintf(buf, sizeof buf, "%.0f ns", ns);
+    return buf;
+}
+
+void printSummary() {
+    std::printf("\nSummary: %llu sale lines; wall time per unit; ratio = SQLite / KORBAN (>1: KORBAN faster)\n\n",
+                static_cast<unsigned long long>(settings().rows));
+    std::printf("| Operation | Unit | KORBAN | SQLite | Ratio | Ratio of CPU times | KORBAN CPU in kernel | "
+                "SQLite CPU in kernel |\n|---|---|---:|---:|---:|---:|---:|---:|\n");
+    for (const std::string& op : g_order) {
+        const Figure& f = g_figures[op];
+        char ratio[32] = "-", cpuRatio[32] = "-";
+        if (f.ns[0] > 0 && f.ns[1] > 0) std::snprintf(ratio, sizeof ratio, "%.2f", f.ns[1] / f.ns[0]);
+        if (f.cpuNs[0] > 0 && f.cpuNs[1] > 0) std::snprintf(cpuRatio, sizeof cpuRatio, "%.2f", f.cpuNs[1] / f.cpuNs[0]);
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", op.c_str(), f.unit.c_str(),
+                    formatNs(f.ns[0]).c_str(), formatNs(f.ns[1]).c_str(), ratio, cpuRatio,
+                    formatShare(f.kernelShare[0]).c_str(), formatShare(f.kernelShare[1]).c_str());
+    }
+    for (const std::string& op : g_order) {
+        const Figure& f = g_figures[op];
+        if (f.ns[0] > 0 && f.ns[1] > 0 && !(f.sum[0] == f.sum[1]))
+            std::printf("\nWARNING: %s: the engines disagree (KORBAN %llu rows, SQLite %llu rows)\n", op.c_str(),
+                        static_cast<unsigned long long>(f.sum[0].rows), static_cast<unsigned long long>(f.sum[1].rows));
+    }
+}
+
+// ---------------------------------------------------------------- shared data
+
+// The generated lines and the folder both engines write into; built on first use.
+class Workload {
+public:
+    static Workload& get() {
+        static Workload w;
+        return w;
+    }
+    const std::vector<SaleLine>& lines() const { return lines_; }
+    const std::vector<std::uint32_t>& lookups() const { return lookups_; }
+    std::string file(const std::string& name) const { return folder_.file(name); }
+
+private:
+    Workload() : generator_(settings().rows) {
+        lines_.reserve(settings().rows);
+        for (std::uint64_t i = 0; i < settings().rows; ++i) lines_.push_back(generator_.next(i));
+        SaleLineGenerator picks(settings().rows, 7);
+        for (std::uint64_t i = 0; i < settings().lookups; ++i)
+            lookups_.push_back(static_cast<std::uint32_t>(1 + picks.next() % settings().rows));
+    }
+    korban::bench::TempFolder folder_;
+    SaleLineGenerator generator_;  // owns the texts the lines point into
+    std::vector<SaleLine> lines_;
+    std::vector<std::uint32_t> lookups_;
+};
+
+// ---------------------------------------------------------------- KORBAN side
+
+class KorbanTable {
+public:
+    // The table the reading benchmarks use: no production index, like the SQLite table.
+    static KorbanTable& get() {
+        static KorbanTable t("datos_dl.dbf", false);
+        return t;
+    }
+    // The sale lines table with its three tags, for the cost of keeping them on every append.
+    static KorbanTable& tagged() {
+        static KorbanTable t("datos_dl_tags.dbf", true);
+        return t;
+    }
+
+    // Creates the table afresh and appends every line; returns the seconds the appends took.
+    double build() {
+        handle_.reset();
+        const std::string path = Workload::get().file(fileName_);
+        for (const char* ext : {".dbf", ".mdx"}) std::filesystem::remove(std::filesystem::path(path).replace_extension(ext));
+        handle_ = std::make_unique<TTzDbf>("TB_CDTO_DET");
+        handle_->DbfFileName = path;
+        handle_->DbfFields = korban::bench::saleLineFields();
+        if (withTags_) handle_->IndexList = korban::bench::saleLineTags();
+        handle_->Open();  // shared: every append takes the append lock
+        std::vector<TTzField*> f;
+        for (int i = 0; i < handle_->FieldCount(); ++i) f.push_back(&handle_->Fields(i));
+        TTzDbf& t = *handle_;
+        const auto start = Clock::now();
+        for (const SaleLine& s : Workload::get().lines()) {
+            t.Append();
+            f[0]->SetAsString(s.ticket);
+            f[1]->SetAsInteger(s.line);
+            f[2]->SetAsDate(s.date);
+            f[3]->SetAsInteger(s.code);
+            f[4]->SetAsString(std::string(s.reference));
+            f[5]->SetAsInteger(s.family);
+            f[6]->SetAsString(std::string(s.description));
+            f[7]->SetAsFloat(s.quantity);
+            f[8]->SetAsInteger(s.taxType);
+            f[9]->SetAsInteger(s.taxRate);
+            f[10]->SetAsInteger(s.discount);
+            f[11]->SetAsFloat(s.discountEu);
+            f[12]->SetAsFloat(s.discountNetEu);
+            f[13]->SetAsFloat(s.costEu);
+            f[14]->SetAsFloat(s.costNetEu);
+            f[15]->SetAsFloat(s.priceEu);
+            f[16]->SetAsFloat(s.priceNetEu);
+            f[17]->SetAsFloat(s.amountEu);
+            f[18]->SetAsFloat(s.amountNetEu);
+            const char flags[] = {s.salida, s.impreso, s.impresob, s.invitacion, s.conPropio, s.abonada, s.prestamo};
+            for (int i = 0; i < 7; ++i) f[19 + i]->SetAsString(std::string(1, flags[i]));
+            if (!t.Post()) throw std::runtime_error("append lock refused");
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (t.RecordCount() != Workload::get().lines().size()) throw std::runtime_error("KORBAN lost records");
+        return seconds;
+    }
+
+    TTzDbf& table() {
+        if (!handle_) build();
+        return *handle_;
+    }
+
+    Checksum walk() {
+        TTzDbf& t = table();
+        TTzField& code = t.FieldByName("CODIGO");
+        TTzField& amount = t.FieldByName("IMPORTE_EU");
+        TTzField& text = t.FieldByName("DESCRIPCIO");
+        Checksum sum;
+        for (t.First(); !t.Eof(); t.Next()) sum.add(code.AsInteger(), amount.AsFloat(), text.AsString());
+        return sum;
+    }
+
+    Checksum walkFiltered(const std::string& filter) {
+        table().SetFilterTo(filter);
+        Checksum sum = walk();
+        table().SetFilterTo("");
+        return sum;
+    }
+
+    Checksum readRecords() {
+        TTzDbf& t = table();
+        Checksum sum;
+        std::int64_t numbers = 0;
+        for (std::uint32_t recno : Workload::get().lookups()) {
+            if (!t.Go(recno)) throw std::runtime_error("Go failed");
+            std::string texts;
+            for (int i = 0; i < t.FieldCount(); ++i) {
+                TTzField& f = t.Fields(i);
+                switch (f.DataType()) {
+                    case FieldType::Character: texts += f.AsString(); break;
+                    case FieldType::Date: numbers += f.AsDate().julian(); break;
+                    default:
+                        if (f.Decimals() == 0) numbers += f.AsInteger();
+                        else numbers += std::llround(f.AsFloat() * 100.0);
+                }
+            }
+            sum.add(t.Fields(3).AsInteger(), t.Fields(17).AsFloat(), texts);
+        }
+        benchmark::DoNotOptimize(numbers);
+        return sum;
+    }
+
+private:
+    KorbanTable(std::string fileName, bool withTags) : fileName_(std::move(fileName)), withTags_(withTags) {}
+
+    std::string fileName_;
+    bool withTags_;
+    std::unique_ptr<TTzDbf> handle_;
+};
+
+// ---------------------------------------------------------------- SQLite side
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        check(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr), db, sql);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        check(rc, db_, "step");
+        return rc == SQLITE_ROW;
+    }
+    void reset() { sqlite3_reset(stmt_); }
+    void run() {
+        step();
+        reset();
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The same columns as the .dbf, in the same order; dates as "YYYYMMDD" text so that a date
+// range is a plain comparison, like the engine's.
+constexpr const char* kCreateSql =
+    "CREATE TABLE lineas (N_ALBARAN TEXT, N_LINEA INTEGER, FECHA TEXT, CODIGO INTEGER, REFERENCIA TEXT, "
+    "FAMILIA INTEGER, DESCRIPCIO TEXT, CANTIDAD REAL, T_IVA INTEGER, IVA INTEGER, DTO INTEGER, DTO_EU REAL, "
+    "DTON_EU REAL, COSTO_EU REAL, COSTON_EU REAL, PVP_EU REAL, PVPN_EU REAL, IMPORTE_EU REAL, IMPORTEN_E REAL, "
+    "SALIDA TEXT, IMPRESO TEXT, IMPRESOB TEXT, INVITACION TEXT, CON_PROPIO TEXT, ABONADA TEXT, PRESTAMO TEXT)";
+// The tags of the sale lines table as SQLite indexes. The unique tag on the family keeps one
+// entry per family in the .mdx; SQLite has no such index, so it gets a plain one (dearer).
+constexpr const char* kIndexSql[] = {
+    "CREATE INDEX datos_1 ON lineas (N_ALBARAN DESC, N_LINEA DESC)",
+    "CREATE INDEX datos_2 ON lineas (FAMILIA)",
+    "CREATE INDEX datos_3 ON lineas (FECHA)",
+};
+constexpr const char* kAllColumns =
+    "N_ALBARAN, N_LINEA, FECHA, CODIGO, REFERENCIA, FAMILIA, DESCRIPCIO, CANTIDAD, T_IVA, IVA, DTO, DTO_EU, "
+    "DTON_EU, COSTO_EU, COSTON_EU, PVP_EU, PVPN_EU, IMPORTE_EU, IMPORTEN_E, SALIDA, IMPRESO, IMPRESOB, "
+    "INVITACION, CON_PROPIO, ABONADA, PRESTAMO";
+
+class SqliteTable {
+public:
+    static SqliteTable& get() {
+        static SqliteTable t("lineas.sqlite", false);
+        return t;
+    }
+    // With an index for each tag of the sale lines table.
+    static SqliteTable& indexed() {
+        static SqliteTable t("lineas_indices.sqlite", true);
+        return t;
+    }
+    ~SqliteTable() { close(); }
+    SqliteTable(const SqliteTable&) = delete;
+    SqliteTable& operator=(const SqliteTable&) = delete;
+
+    double build() {
+        close();
+        const std::string path = Workload::get().file(fileName_);
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        check(sqlite3_open(path.c_str(), &db_), db_, "open");
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        if (settings().sqliteCacheMb)
+            exec(("PRAGMA cache_size=-" + std::to_string(settings().sqliteCacheMb * 1024)).c_str());
+        exec(kCreateSql);
+        if (withIndexes_)
+            for (const char* sql : kIndexSql) exec(sql);
+        Statement begin(db_, "BEGIN");
+        Statement commit(db_, "COMMIT");
+        Statement insert(db_, "INSERT INTO lineas VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        sqlite3_stmt* in = insert.get();
+        const auto start = Clock::now();
+        for (const SaleLine& s : Workload::get().lines()) {
+            begin.run();
+            const std::string date = s.date.dtos();
+            sqlite3_bind_text(in, 1, s.ticket, -1, SQLITE_STATIC);
+            sqlite3_bind_int(in, 2, s.line);
+            sqlite3_bind_text(in, 3, date.data(), static_cast<int>(date.size()), SQLITE_STATIC);
+            sqlite3_bind_int(in, 4, s.code);
+            sqlite3_bind_text(in, 5, s.reference.data(), static_cast<int>(s.reference.size()), SQLITE_STATIC);
+            sqlite3_bind_int(in, 6, s.family);
+            sqlite3_bind_text(in, 7, s.description.data(), static_cast<int>(s.description.size()), SQLITE_STATIC);
+            sqlite3_bind_double(in, 8, s.quantity);
+            sqlite3_bind_int(in, 9, s.taxType);
+            sqlite3_bind_int(in, 10, s.taxRate);
+            sqlite3_bind_int(in, 11, s.discount);
+            const double money[] = {s.discountEu, s.discountNetEu, s.costEu, s.costNetEu,
+                                    s.priceEu, s.priceNetEu, s.amountEu, s.amountNetEu};
+            for (int i = 0; i < 8; ++i) sqlite3_bind_double(in, 12 + i, money[i]);
+            const char* flags[] = {&s.salida, &s.impreso, &s.impresob, &s.invitacion, &s.conPropio, &s.abonada, &s.prestamo};
+            for (int i = 0; i < 7; ++i) sqlite3_bind_text(in, 20 + i, flags[i], 1, SQLITE_STATIC);
+            insert.run();
+            commit.run();
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        // Reads then start from a settled database file, as the .dbf is after its appends.
+        exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        return seconds;
+    }
+
+    sqlite3* db() {
+        if (!db_) build();
+        return db_;
+    }
+
+    Checksum walk(const std::string& where) {
+        const std::string sql = "SELECT CODIGO, IMPORTE_EU, DESCRIPCIO FROM lineas" + where;
+        Statement select(db(), sql.c_str());
+        Checksum sum;
+        sqlite3_stmt* s = select.get();
+        while (select.step()) sum.add(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1), text(s, 2));
+        return sum;
+    }
+
+    Checksum readRecords() {
+        const std::string sql = std::string("SELECT ") + kAllColumns + " FROM lineas WHERE rowid = ?";
+        Statement select(db(), sql.c_str());
+        sqlite3_stmt* s = select.get();
+        Checksum sum;
+        std::int64_t numbers = 0;
+        for (std::uint32_t recno : Workload::get().lookups()) {
+            sqlite3_bind_int64(s, 1, recno);
+            if (!select.step()) throw std::runtime_error("rowid not found");
+            std::string texts;
+            const int columns = sqlite3_column_count(s);
+            for (int i = 0; i < columns; ++i) {
+                if (i == 2) {
+                    numbers += Date::fromDtos(text(s, i)).julian();
+                    continue;
+                }
+                switch (sqlite3_column_type(s, i)) {
+                    case SQLITE_INTEGER: numbers += sqlite3_column_int64(s, i); break;
+                    case SQLITE_FLOAT: numbers += std::llround(sqlite3_column_double(s, i) * 100.0); break;
+                    default: texts += trimmedText(s, i); break;
+                }
+            }
+            sum.add(sqlite3_column_int64(s, 3), sqlite3_column_double(s, 17), texts);
+            select.reset();
+        }
+        benchmark::DoNotOptimize(numbers);
+        return sum;
+    }
+
+private:
+    SqliteTable(std::string fileName, bool withIndexes) : fileName_(std::move(fileName)), withIndexes_(withIndexes) {}
+
+    static std::string text(sqlite3_stmt* s, int column) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+    }
+    // The engine's text fields come back without their trailing blanks; the flags stored
+    // here as " " must compare the same.
+    static std::string trimmedText(sqlite3_stmt* s, int column) {
+        std::string t = text(s, column);
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    }
+    void exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_, sql); }
+    void close() {
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+    std::string fileName_;
+    bool withIndexes_;
+    sqlite3* db_ = nullptr;
+};
+
+// ---------------------------------------------------------------- benchmarks
+
+// Runs `body` once per iteration under manual timing and records the time per unit.
+template <typename Body>
+void timed(benchmark::State& state, const std::string& op, const std::string& unit, Engine engine,
+           std::uint64_t unitsPerPass, Body body) {
+    double total = 0;
+    Checksum sum;
+    CpuTimes cpu;
+    try {
+        body();  // warm-up pass: builds the table on first use and fills the page cache
+        cpu = CpuTimes::now();
+        for (auto _ : state) {
+            const auto start = Clock::now();
+            sum = body();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            state.SetIterationTime(seconds);
+            total += seconds;
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const CpuTimes after = CpuTimes::now();
+    const double units = static_cast<double>(unitsPerPass) * static_cast<double>(state.iterations());
+    const Measure m{total * 1e9 / units, after.secondsSince(cpu) * 1e9 / units, after.kernelShareSince(cpu)};
+    state.counters["ns_per_" + unit] = m.ns;
+    state.counters["rows"] = static_cast<double>(sum.rows);
+    state.counters["kernel_share"] = m.kernelShare;
+    record(op, unit, engine, m, sum);
+}
+
+// Builds one engine's table: every line appended in its own transaction. `build` returns the
+// seconds the appends took (creating the empty table is not counted).
+const char* const kAppendOp = "Append (1 transaction each)";
+const char* const kTaggedAppendOp = "Append, with the table's 3 tags / 3 indexes";
+
+template <typename Build>
+void appendAll(benchmark::State& state, Engine engine, Build build, const char* op = kAppendOp) {
+    const std::uint64_t rows = settings().rows;
+    for (auto _ : state) {
+        const CpuTimes cpu = CpuTimes::now();
+        double seconds = 0;
+        try {
+            seconds = build();
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        const CpuTimes after = CpuTimes::now();
+        state.SetIterationTime(seconds);
+        const Measure m{seconds * 1e9 / static_cast<double>(rows), after.secondsSince(cpu) * 1e9 / static_cast<double>(rows),
+                        after.kernelShareSince(cpu)};
+        state.counters["ns_per_record"] = m.ns;
+        state.counters["kernel_share"] = m.kernelShare;
+        record(op, "record", engine, m, Checksum{rows});
+    }
+}
+
+struct Filter {
+    std::string name;
+    std::string korban;
+    std::string sql;
+};
+
+const Filter kFilters[] = {
+    {"Walk, date filter (1-18 March)", "FECHA >= CTOD('01/03/2026') .and. FECHA <= CTOD('18/03/2026')",
+     " WHERE FECHA >= '20260301' AND FECHA <= '20260318'"},
+    {"Walk, numeric filter (FAMILIA = 7)", "FAMILIA = 7", " WHERE FAMILIA = 7"},
+};
+
+void registerBenchmarks() {
+    const Settings& cfg = settings();
+    const auto ms = benchmark::kMillisecond;
+    benchmark::RegisterBenchmark("append/korban", [=](benchmark::State& state) {
+        appendAll(state, Engine::Korban, [] { return KorbanTable::get().build(); });
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+    benchmark::RegisterBenchmark("append/sqlite", [=](benchmark::State& state) {
+        appendAll(state, Engine::Sqlite, [] { return SqliteTable::get().build(); });
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+    benchmark::RegisterBenchmark("append_tagged/korban", [=](benchmark::State& state) {
+        appendAll(state, Engine::Korban, [] { return KorbanTable::tagged().build(); }, kTaggedAppendOp);
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+    benchmark::RegisterBenchmark("append_tagged/sqlite", [=](benchmark::State& state) {
+        appendAll(state, Engine::Sqlite, [] { return SqliteTable::indexed().build(); }, kTaggedAppendOp);
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+
+    const std::string walkOp = "Walk, 3 fields per record";
+    benchmark::RegisterBenchmark("walk/korban", [=](benchmark::State& state) {
+        timed(state, walkOp, "row", Engine::Korban, cfg.rows, [] { return KorbanTable::get().walk(); });
+    })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
+    benchmark::RegisterBenchmark("walk/sqlite", [=](benchmark::State& state) {
+        timed(state, walkOp, "row", Engine::Sqlite, cfg.rows, [] { return SqliteTable::get().walk(""); });
+    })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
+
+    for (std::size_t i = 0; i < std::size(kFilters); ++i) {
+        const Filter& f = kFilters[i];
+        const std::string suffix = i == 0 ? "date" : "family";
+        benchmark::RegisterBenchmark(("filter_" + suffix + "/korban").c_str(), [=](benchmark::State& state) {
+            timed(state, f.name, "row", Engine::Korban, cfg.rows, [&] { return KorbanTable::get().walkFiltered(f.korban); });
+        })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
+        benchmark::RegisterBenchmark(("filter_" + suffix + "/sqlite").c_str(), [=](benchmark::State& state) {
+            timed(state, f.name, "row", Engine::Sqlite, cfg.rows, [&] { return SqliteTable::get().walk(f.sql); });
+        })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
+    }
+
+    const std::string readOp = "Random record, all 26 fields";
+    benchmark::RegisterBenchmark("read_random/korban", [=](benchmark::State& state) {
+        timed(state, readOp, "read", Engine::Korban, cfg.lookups, [] { return KorbanTable::get().readRecords(); });
+    })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
+    benchmark::RegisterBenchmark("read_random/sqlite", [=](benchmark::State& state) {
+        timed(state, readOp, "read", Engine::Sqlite, cfg.lookups, [] { return SqliteTable::get().readRecords(); });
+    })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    setErrorMode(ErrorMode::Catch);
+    std::printf("KORBAN table store vs SQLite %s: %llu sale lines, %llu random reads, %llu passes\n",
+                sqlite3_libversion(), static_cast<unsigned long long>(settings().rows),
+                static_cast<unsigned long long>(settings().lookups),
+                static_cast<unsigned long long>(settings().passes));
+    std::fflush(stdout);
+    Workload::get();  // first, so that it outlives both engines' open files
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary();
+    return 0;
+}
