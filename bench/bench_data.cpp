@@ -1,0 +1,277 @@
+// Benchmarks of the data module's hot paths on a seeded busy year, each next to the same file
+// work done with bare store handles (no rules), so the ratio shows what the rules cost over
+// the engine: a sale of five lines with its counter, stock and totals; the totals of a
+// 30-line ticket; opening every table of the sales terminal.
+//
+// Settings (environment): KORBAN_BENCH_DATA, a data folder seeded once and kept (seeded here
+// when it has no control record yet; otherwise a private folder is seeded and removed);
+// KORBAN_BENCH_DAYS (365) and KORBAN_BENCH_TICKETS (400 a day) size the seeded year.
+#include "data/sample_data.h"
+#include "data/tdm_tablas.h"
+
+#include "store/errors.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+using namespace korban;
+using store::TTzDbf;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kYear = 2026;
+
+int envNumber(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    const int value = text ? std::atoi(text) : 0;
+    return value > 0 ? value : fallback;
+}
+
+// A private folder under the system's temporary folder, removed at the end.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "korban-bench-data-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::exit(2);
+        path_ = pattern;
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct SeededYear {
+    SeededYear() {
+        store::setErrorMode(store::ErrorMode::Catch);
+        const char* kept = std::getenv("KORBAN_BENCH_DATA");
+        data = kept && *kept ? fs::path(kept) : scratch.path() / "Datos";
+        if (!fs::exists(data / "control.dbf")) {
+            data::SeedOptions options;
+            options.dataFolder = data;
+            options.year = kYear;
+            options.days = envNumber("KORBAN_BENCH_DAYS", 365);
+            options.ticketsPerDay = envNumber("KORBAN_BENCH_TICKETS", 400);
+            std::fprintf(stderr, "seeding %d days x %d tickets into %s ...\n", options.days, options.ticketsPerDay,
+                         data.c_str());
+            const auto s = data::seedDataFolder(options);
+            std::fprintf(stderr, "seeded %d tickets, %d lines\n", s.tickets, s.lines);
+        }
+        state.app_folder = scratch.path();
+        state.data_folder = data;
+        state.setWorkDate(store::Date::fromYmd(kYear, 12, 31));
+        state.vat_rates = {10, 21, 4, 0};
+        state.workstation_tag = "BENCH";
+    }
+    Scratch scratch;
+    fs::path data;
+    data::PlainWorkstationState state;
+};
+
+SeededYear& year() {
+    static SeededYear seeded;
+    return seeded;
+}
+
+// A bare store handle on a table of the set: same file, fields and tags, no rules.
+std::unique_ptr<TTzDbf> bare(const std::string& handle, const fs::path& file) {
+    const data::TableDef& def = data::tableDef(handle);
+    auto t = std::make_unique<TTzDbf>(handle);
+    t->DbfFileName = file.string();
+    t->DbfFields = def.fields;
+    t->IndexList = def.tags;
+    t->HideDeletedRecs = true;
+    return t;
+}
+
+void scopeTo(TTzDbf& lines, const std::string& key) {
+    lines.SetWhileTo("");
+    lines.Find(key);
+    lines.SetWhileTo("N_albaran==\"" + key + "\"");
+}
+
+const std::int64_t kArticles[] = {21, 27, 35, 44, 58};
+
+// ------------------------------------------------------------------ a sale of five lines
+
+void BM_SaleOfFiveLines_Rules(benchmark::State& st) {
+    data::TDM_TABLAS dm(year().state);
+    for (TTzDbf* t : {&dm.TB_CONTROL, &dm.TB_ARTICULOS, &dm.TB_CDTO_CAB, &dm.TB_CDTO_DET}) {
+        t->HideDeletedRecs = true;
+        t->Open();
+    }
+    for (auto _ : st) {
+        dm.TB_CDTO_CAB.Append();
+        dm.TB_CDTO_CAB.FieldByName("MESA").SetAsInteger(5);
+        dm.TB_CDTO_CAB.FieldByName("SITUACION").SetAsString("P");
+        dm.TB_CDTO_CAB.Post();
+        const std::string key = dm.TB_CDTO_CAB.KeyText("C_ALBARAN");
+        for (std::int64_t code : kArticles) {
+            TTzDbf& l = dm.TB_CDTO_DET;
+            l.Append();
+            l.FieldByName("CODIGO").SetAsInteger(code);
+            l.FieldByName("REFERENCIA").SetAsString("R");
+            l.FieldByName("CANTIDAD").SetAsInteger(1);
+            l.FieldByName("PVP_EU").SetAsString("1.80");
+            l.FieldByName("PVPN_EU").SetAsString("1.64");
+            l.Post();
+        }
+        scopeTo(dm.TB_CDTO_DET, key);
+        dm.TB_CDTO_CAB.Edit();
+        dm.RecalcTicketTotals();
+        dm.TB_CDTO_CAB.Post();
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+
+void BM_SaleOfFiveLines_BareStore(benchmark::State& st) {
+    const fs::path data = year().data, years = data / std::to_string(kYear);
+    auto control = bare("TB_CONTROL", data / "control.dbf");
+    auto articles = bare("TB_ARTICULOS", data / "datos_a.dbf");
+    auto headers = bare("TB_CDTO_CAB", years / "datos_dc.dbf");
+    auto lines = bare("TB_CDTO_DET", years / "datos_dl.dbf");
+    for (TTzDbf* t : {control.get(), articles.get(), headers.get(), lines.get()}) t->Open();
+    for (auto _ : st) {
+        control->FindExact(std::to_string(kYear));
+        control->RLock();
+        control->Edit();
+        const std::int64_t number = control->FieldByName("N_CREDITO").AsInteger() + 1;
+        control->FieldByName("N_CREDITO").SetAsInteger(number);
+        control->Post();
+        control->UnLock();
+        headers->Append();
+        headers->FieldByName("N_ALBARAN").SetAsInteger(number);
+        headers->FieldByName("C_ALBARAN").SetAsString(std::to_string(number));
+        headers->FieldByName("FECHA").SetAsDate(year().state.work_date);
+        headers->FieldByName("MESA").SetAsInteger(5);
+        headers->Post();
+        double total = 0;
+        for (std::int64_t code : kArticles) {
+            lines->Append();
+            lines->FieldByName("N_ALBARAN").SetAsString(std::to_string(number));
+            lines->FieldByName("CODIGO").SetAsInteger(code);
+            lines->FieldByName("CANTIDAD").SetAsInteger(1);
+            lines->FieldByName("PVP_EU").SetAsString("1.80");
+            lines->FieldByName("IMPORTE_EU").SetAsString("1.80");
+            lines->Post();
+            total += 1.80;
+            articles->FindExact(std::to_string(code));
+            articles->RLock();
+            articles->Edit();
+            articles->FieldByName("EXISTENCIA").SetAsFloat(articles->FieldByName("EXISTENCIA").AsFloat() - 1);
+            articles->Post();
+            articles->UnLock();
+        }
+        headers->Edit();
+        headers->FieldByName("TOTAL_EU").SetAsFloat(total);
+        headers->Post();
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+
+// ------------------------------------------------------------------ totals of a 30-line ticket
+
+// Adds a ticket of 30 lines once and leaves the header on it and the lines scoped to it.
+void thirtyLineTicket(data::TDM_TABLAS& dm) {
+    for (TTzDbf* t : {&dm.TB_CONTROL, &dm.TB_ARTICULOS, &dm.TB_CDTO_CAB, &dm.TB_CDTO_DET}) {
+        t->HideDeletedRecs = true;
+        t->Open();
+    }
+    dm.TB_CDTO_CAB.Append();
+    dm.TB_CDTO_CAB.Post();
+    for (int i = 0; i < 30; ++i) {
+        TTzDbf& l = dm.TB_CDTO_DET;
+        l.Append();
+        l.FieldByName("CODIGO").SetAsInteger(kArticles[i % 5]);
+        l.FieldByName("REFERENCIA").SetAsString("R");
+        l.FieldByName("CANTIDAD").SetAsInteger(1 + i % 3);
+        l.FieldByName("PVP_EU").SetAsString("2.35");
+        l.FieldByName("PVPN_EU").SetAsString("2.14");
+        l.Post();
+    }
+    scopeTo(dm.TB_CDTO_DET, dm.TB_CDTO_CAB.KeyText("C_ALBARAN"));
+}
+
+void BM_TotalsOfThirtyLines_Rules(benchmark::State& st) {
+    data::TDM_TABLAS dm(year().state);
+    thirtyLineTicket(dm);
+    for (auto _ : st) {
+        dm.TB_CDTO_CAB.Edit();
+        dm.RecalcTicketTotals();
+        dm.TB_CDTO_CAB.Post();
+    }
+}
+
+void BM_TotalsOfThirtyLines_BareStore(benchmark::State& st) {
+    data::TDM_TABLAS dm(year().state);
+    thirtyLineTicket(dm);
+    TTzDbf& header = dm.TB_CDTO_CAB;
+    const std::string key = header.KeyText("C_ALBARAN");
+    const fs::path years = year().data / std::to_string(kYear);
+    auto headers = bare("TB_CDTO_CAB", years / "datos_dc.dbf");
+    auto lines = bare("TB_CDTO_DET", years / "datos_dl.dbf");
+    headers->Open();
+    lines->Open();
+    headers->FindExact(key);
+    scopeTo(*lines, key);
+    for (auto _ : st) {
+        double gross = 0;
+        for (lines->First(); !lines->Eof(); lines->Next()) gross += lines->FieldByName("IMPORTE_EU").AsFloat();
+        headers->Edit();
+        headers->FieldByName("NETO1_EU").SetAsFloat(gross / 1.1);
+        headers->FieldByName("IVA1_EU").SetAsFloat(gross - gross / 1.1);
+        headers->FieldByName("TOTAL_EU").SetAsFloat(gross);
+        headers->Post();
+    }
+}
+
+// ------------------------------------------------------------------ opening the terminal's tables
+
+std::vector<TTzDbf*> terminalTables(data::TDM_TABLAS& dm) {
+    return {&dm.TB_CLIENTES, &dm.TB_ARTICULOS, &dm.TEMP_ARTICULOS, &dm.TB_CMESAS1, &dm.TB_MESAS1,
+            &dm.TB_CMESAS2,  &dm.TB_MESAS2,    &dm.TB_FPAGOS,      &dm.TB_FAMILIAS, &dm.TEMP_FAMILIAS,
+            &dm.TB_CONTROL,  &dm.TB_CDTO_DET,  &dm.TB_CDTO_CAB};
+}
+
+void BM_OpenTerminalTables_Rules(benchmark::State& st) {
+    data::TDM_TABLAS dm(year().state);
+    auto tables = terminalTables(dm);
+    for (auto _ : st) {
+        for (TTzDbf* t : tables) {
+            t->HideDeletedRecs = true;
+            t->Open();
+        }
+        for (TTzDbf* t : tables) t->Close();
+    }
+}
+
+void BM_OpenTerminalTables_BareStore(benchmark::State& st) {
+    data::TDM_TABLAS dm(year().state);
+    std::vector<std::unique_ptr<TTzDbf>> tables;
+    for (TTzDbf* t : terminalTables(dm)) tables.push_back(bare(t->Name(), dm.FileOf(*t)));
+    for (auto _ : st) {
+        for (auto& t : tables) t->Open();
+        for (auto& t : tables) t->Close();
+    }
+}
+
+BENCHMARK(BM_SaleOfFiveLines_Rules)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaleOfFiveLines_BareStore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TotalsOfThirtyLines_Rules)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TotalsOfThirtyLines_BareStore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenTerminalTables_Rules)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenTerminalTables_BareStore)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
