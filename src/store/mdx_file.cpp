@@ -151,8 +151,18 @@ struct Node {
     bool dirty = false;
 };
 
-// Reads a tree page and checks what every later step relies on: the page lies in the file,
-// its keys fit the page, and leaf or interior can be told apart.
+// Checks what every later step relies on: the keys fit the page, and leaf or interior can be
+// told apart.
+void parseNode(const Impl& f, const TagLayout& lay, Node& node) {
+    const std::uint32_t size = f.blockSize();
+    node.count = get32(node.buf.data());
+    if (node.count > (size - 8) / lay.itemLength)
+        f.unreadable("page " + std::to_string(node.page) + " claims " + std::to_string(node.count) + " keys");
+    const std::size_t end = 8 + static_cast<std::size_t>(node.count) * lay.itemLength;
+    node.leaf = end + 4 > size || get32(node.buf.data() + end) == 0;
+    node.dirty = false;
+}
+
 void readNode(const Impl& f, const TagLayout& lay, std::uint32_t page, Node& node) {
     const std::uint32_t size = f.blockSize();
     if (page < kHeaderPages) f.unreadable("page pointer " + std::to_string(page) + " points into the header");
@@ -160,12 +170,7 @@ void readNode(const Impl& f, const TagLayout& lay, std::uint32_t page, Node& nod
     node.buf.resize(size);
     if (f.file.readAt(static_cast<std::uint64_t>(page) * kPageSize, node.buf.data(), size) != size)
         f.unreadable("page " + std::to_string(page) + " lies beyond the end of the file");
-    node.count = get32(node.buf.data());
-    if (node.count > (size - 8) / lay.itemLength)
-        f.unreadable("page " + std::to_string(page) + " claims " + std::to_string(node.count) + " keys");
-    const std::size_t end = 8 + static_cast<std::size_t>(node.count) * lay.itemLength;
-    node.leaf = end + 4 > size || get32(node.buf.data() + end) == 0;
-    node.dirty = false;
+    parseNode(f, lay, node);
 }
 
 // Everything one public call reads and writes: the guard lock, the pages it touched, the file
@@ -182,6 +187,16 @@ public:
         auto node = std::make_unique<Node>();
         readNode(f_, lay, page, *node);
         return *nodes_.emplace(page, std::move(node)).first->second;
+    }
+
+    // A page that came with another read (a root right after its tag header).
+    void seed(const TagLayout& lay, std::uint32_t page, const std::uint8_t* bytes) {
+        if (nodes_.count(page)) return;
+        auto node = std::make_unique<Node>();
+        node->page = page;
+        node->buf.assign(bytes, bytes + f_.blockSize());
+        parseNode(f_, lay, *node);
+        nodes_.emplace(page, std::move(node));
     }
 
     // A page that gets new content: zeroed, an empty leaf until filled.
@@ -287,9 +302,17 @@ private:
 // The first page of a tag header: root and bookkeeping fields that change with the tree.
 class TagHead {
 public:
-    TagHead(Impl& f, const TagLayout& lay) : f_(f), lay_(lay) {
+    // With `session`, the block after the tag header block is read along and handed to the
+    // session when it is the root, as it is in files we write.
+    TagHead(Impl& f, const TagLayout& lay, Session* session = nullptr) : f_(f), lay_(lay) {
         const std::uint64_t at = static_cast<std::uint64_t>(lay.headerPage) * kPageSize;
-        if (f.file.readAt(at, raw_.data(), raw_.size()) != raw_.size()) f.unreadable("tag header beyond the end of the file");
+        const std::uint32_t block = f.blockSize();
+        std::vector<std::uint8_t> bytes(session ? 2 * block : raw_.size());
+        const std::size_t got = f.file.readAt(at, bytes.data(), bytes.size());
+        if (got < raw_.size()) f.unreadable("tag header beyond the end of the file");
+        std::memcpy(raw_.data(), bytes.data(), raw_.size());
+        if (session && got == bytes.size() && root() == lay.headerPage + f.blockPages)
+            session->seed(lay, root(), bytes.data() + block);
         if (raw_[kTypeAt] != static_cast<std::uint8_t>(typeLetter(lay.type)) || get16(&raw_[kKeyLengthAt]) != lay.keyLength ||
             get16(&raw_[kItemLengthAt]) != lay.itemLength)
             f.unreadable("tag header no longer matches the tag table");
@@ -309,6 +332,7 @@ public:
         set(kFirstLeafAt, first);
         set(kLastLeafAt, last);
     }
+    bool dirty() const { return dirty_; }
     void bumpSerial() {
         raw_[kSerialAt] = static_cast<std::uint8_t>(raw_[kSerialAt] == 0xFF ? 1 : raw_[kSerialAt] + 1);
         dirty_ = true;
@@ -358,7 +382,7 @@ struct Item {
 class Tree {
 public:
     Tree(Session& s, int tag)
-        : s_(s), f_(s.file()), lay_(f_.layout(tag)), head_(f_, lay_) {}
+        : s_(s), f_(s.file()), lay_(f_.layout(tag)), head_(f_, lay_, &s) {}
 
     const TagLayout& layout() const { return lay_; }
     TagHead& head() { return head_; }
@@ -519,15 +543,37 @@ public:
         removeChild(p);
     }
 
-    // Writes the tag header fields that follow the tree and everything the session changed.
-    void finish() {
+    // Brings the tag header fields that follow the tree up to date. The change counter moves
+    // whenever the header itself is rewritten; a plain key change writes only its leaf.
+    void settle() {
         if (structureChanged_) {
             head_.setLeaves(edgeLeaf(true), edgeLeaf(false));
             structureChanged_ = false;
         }
-        head_.bumpSerial();
-        s_.flush();
-        head_.write();
+        if (head_.dirty()) head_.bumpSerial();
+    }
+
+    // Adds the entry unless a unique tag already holds the key or the entry is there.
+    bool insert(std::string_view k, std::uint32_t recno) {
+        Path p;
+        if (lay_.unique) {
+            p = lowerBound({k, false, Side::Before, 0});
+            Path q = p;
+            if (normalize(q) && order(entry(q).key, k) == 0) return false;
+        } else {
+            p = lowerBound({k, false, Side::At, recno});
+            Path q = p;
+            if (normalize(q) && isEntry(q, k, recno)) return false;
+        }
+        insertAt(p, k, recno);
+        return true;
+    }
+
+    bool remove(std::string_view k, std::uint32_t recno) {
+        std::optional<Path> p = locate(k, recno);
+        if (!p) return false;
+        eraseAt(*p);
+        return true;
     }
 
     std::uint32_t newBlock() {
@@ -667,9 +713,16 @@ private:
     // The child at p.back() was split into itself (keys up to `separator`) and `rightPage`.
     void addSeparator(Path& p, std::uint32_t leftPage, const std::string& separator, std::uint32_t rightPage) {
         if (p.empty()) {
-            const std::uint32_t page = newBlock();
-            fillInterior(s_.fresh(page), {{leftPage, separator}, {rightPage, {}}});
-            head_.setRoot(page);
+            // The root keeps its page (so that it is read together with the tag header): its
+            // left half moves to a new page and the root page becomes the new interior root.
+            Node& root = s_.node(lay_, leftPage);
+            const std::uint32_t moved = newBlock();
+            Node& copy = s_.fresh(moved);
+            copy.buf = root.buf;
+            copy.count = root.count;
+            copy.leaf = root.leaf;
+            put32(copy.buf.data() + 4, 0);
+            fillInterior(root, {{moved, separator}, {rightPage, {}}});
             return;
         }
         Node& parent = *p.back().node;
@@ -738,16 +791,19 @@ private:
         if (p.size() == 1) collapseRoot();
     }
 
-    // A root with a single child and no keys hands the root over to that child.
+    // A root with a single child and no keys takes over that child's content, keeping its page.
     void collapseRoot() {
         for (std::size_t guard = 0; guard < kMaxDepth; ++guard) {
             Node& r = root();
             if (r.leaf || r.count > 0) return;
             const std::uint32_t only = ptr(r, 0);
-            const std::uint32_t old = r.page;
-            if (only == old) f_.unreadable("page " + std::to_string(old) + " points back to itself");
-            head_.setRoot(only);
-            freeBlock(old);
+            if (only == r.page) f_.unreadable("page " + std::to_string(only) + " points back to itself");
+            const Node& child = s_.node(lay_, only);
+            r.buf = child.buf;
+            r.count = child.count;
+            r.leaf = child.leaf;
+            r.dirty = true;
+            freeBlock(only);
         }
     }
 
@@ -1035,35 +1091,39 @@ int MdxFile::findTag(std::string_view name) const {
 }
 
 bool MdxFile::insert(int tag, std::string_view key, std::uint32_t recno) {
-    impl_->requireWritable();
-    const std::string k = normalizedKey(*impl_, impl_->layout(tag), key);
-    Session s(*impl_, LockKind::Write);
-    Tree tree(s, tag);
-    Path p;
-    if (tree.layout().unique) {
-        p = tree.lowerBound({k, false, Side::Before, 0});
-        Path q = p;
-        if (tree.normalize(q) && tree.order(tree.entry(q).key, k) == 0) return false;
-    } else {
-        p = tree.lowerBound({k, false, Side::At, recno});
-        Path q = p;
-        if (tree.normalize(q) && tree.isEntry(q, k, recno)) return false;
-    }
-    tree.insertAt(p, k, recno);
-    tree.finish();
-    return true;
+    const KeyChange change{KeyChange::Insert, tag, key, recno};
+    return apply({&change, 1}).front();
 }
 
 bool MdxFile::remove(int tag, std::string_view key, std::uint32_t recno) {
-    impl_->requireWritable();
-    const std::string k = normalizedKey(*impl_, impl_->layout(tag), key);
-    Session s(*impl_, LockKind::Write);
-    Tree tree(s, tag);
-    std::optional<Path> p = tree.locate(k, recno);
-    if (!p) return false;
-    tree.eraseAt(*p);
-    tree.finish();
-    return true;
+    const KeyChange change{KeyChange::Remove, tag, key, recno};
+    return apply({&change, 1}).front();
+}
+
+std::vector<bool> MdxFile::apply(std::span<const KeyChange> changes) {
+    Impl& f = *impl_;
+    f.requireWritable();
+    std::vector<std::string> keys;
+    keys.reserve(changes.size());
+    for (const KeyChange& change : changes) keys.push_back(normalizedKey(f, f.layout(change.tag), change.key));
+
+    Session s(f, LockKind::Write);
+    std::vector<std::unique_ptr<Tree>> trees(f.layouts.size());
+    std::vector<bool> results;
+    results.reserve(changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const KeyChange& change = changes[i];
+        auto& tree = trees[static_cast<std::size_t>(change.tag)];
+        if (!tree) tree = std::make_unique<Tree>(s, change.tag);
+        results.push_back(change.action == KeyChange::Insert ? tree->insert(keys[i], change.recno)
+                                                             : tree->remove(keys[i], change.recno));
+    }
+    for (auto& tree : trees)
+        if (tree) tree->settle();
+    s.flush();
+    for (auto& tree : trees)
+        if (tree) tree->head().write();
+    return results;
 }
 
 void MdxFile::clear() {
@@ -1098,8 +1158,10 @@ void MdxFile::clear() {
         }
     }
     std::uint32_t end = top;
-    for (std::uint32_t& root : roots) {
+    for (std::size_t t = 0; t < roots.size(); ++t) {
+        std::uint32_t& root = roots[t];
         if (root != 0) continue;
+        if (available(f.layouts[t].headerPage + bp)) root = f.layouts[t].headerPage + bp;
         for (std::uint32_t block = kHeaderPages; block + bp <= top && root == 0; block += bp)
             if (available(block)) root = block;
         if (root == 0) {
@@ -1166,9 +1228,15 @@ void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> 
 
     Session s(f, LockKind::Write);
     Tree tree(s, tag);
-    std::vector<std::uint32_t> reusable = treePages(f, lay, tree.head().root());
+    // A root right after its tag header stays there; the other pages of the old tree are
+    // reused first.
+    const std::uint32_t oldRoot = tree.head().root();
+    const bool keepRoot = oldRoot == lay.headerPage + f.blockPages;
+    std::vector<std::uint32_t> reusable = treePages(f, lay, oldRoot);
+    if (keepRoot) std::erase(reusable, oldRoot);
     std::sort(reusable.begin(), reusable.end(), std::greater<>());
-    const auto nextPage = [&]() {
+    const auto nextPage = [&](bool isRoot) {
+        if (isRoot && keepRoot) return oldRoot;
         if (reusable.empty()) return s.allocate();
         const std::uint32_t page = reusable.back();
         reusable.pop_back();
@@ -1192,7 +1260,8 @@ void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> 
     };
     std::vector<Child> level;
     std::size_t at = 0;
-    for (std::size_t size : groups(order.size(), lay.maxKeys)) {
+    const std::vector<std::size_t> leaves = groups(order.size(), lay.maxKeys);
+    for (std::size_t size : leaves) {
         std::fill(block.begin(), block.end(), 0);
         put32(block.data(), static_cast<std::uint32_t>(size));
         for (std::size_t i = 0; i < size; ++i) {
@@ -1201,7 +1270,7 @@ void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> 
             put32(item, entry.second);
             std::memcpy(item + 4, entry.first.data(), lay.keyLength);
         }
-        const std::uint32_t page = nextPage();
+        const std::uint32_t page = nextPage(leaves.size() == 1);
         writer.put(page, block);
         ++nodes;
         level.push_back({page, size ? entries[order[at + size - 1]].first : std::string()});
@@ -1211,7 +1280,8 @@ void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> 
     while (level.size() > 1) {
         std::vector<Child> up;
         std::size_t from = 0;
-        for (std::size_t size : groups(level.size(), lay.maxKeys + 1)) {
+        const std::vector<std::size_t> nodesHere = groups(level.size(), lay.maxKeys + 1);
+        for (std::size_t size : nodesHere) {
             std::fill(block.begin(), block.end(), 0);
             put32(block.data(), static_cast<std::uint32_t>(size - 1));
             for (std::size_t i = 0; i < size; ++i) {
@@ -1219,7 +1289,7 @@ void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> 
                 put32(item, level[from + i].page);
                 if (i + 1 < size) std::memcpy(item + 4, level[from + i].last.data(), lay.keyLength);
             }
-            const std::uint32_t page = nextPage();
+            const std::uint32_t page = nextPage(nodesHere.size() == 1);
             writer.put(page, block);
             ++nodes;
             up.push_back({page, level[from + size - 1].last});
@@ -1240,42 +1310,60 @@ void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> 
     head.write();
 }
 
-std::optional<MdxEntry> MdxFile::first(int tag) {
-    Session s(*impl_, LockKind::Read);
-    Tree tree(s, tag);
-    auto p = tree.firstPath();
-    if (!p) return std::nullopt;
-    return tree.entry(*p);
+std::optional<MdxEntry> MdxFile::first(int tag) { return single(entriesAfter(tag, std::nullopt, 1)); }
+
+std::optional<MdxEntry> MdxFile::last(int tag) { return single(entriesBefore(tag, std::nullopt, 1)); }
+
+std::optional<MdxEntry> MdxFile::next(int tag, const Entry& from) { return single(entriesAfter(tag, from, 1)); }
+
+std::optional<MdxEntry> MdxFile::prior(int tag, const Entry& from) { return single(entriesBefore(tag, from, 1)); }
+
+std::optional<MdxEntry> MdxFile::single(std::vector<Entry> entries) {
+    if (entries.empty()) return std::nullopt;
+    return std::move(entries.front());
 }
 
-std::optional<MdxEntry> MdxFile::last(int tag) {
+std::vector<MdxEntry> MdxFile::entriesAfter(int tag, const std::optional<Entry>& after, std::size_t max) {
+    const TagLayout& lay = impl_->layout(tag);
+    const std::string key = after ? normalizedKey(*impl_, lay, after->key) : std::string();
     Session s(*impl_, LockKind::Read);
     Tree tree(s, tag);
-    auto p = tree.lastPath();
-    if (!p) return std::nullopt;
-    return tree.entry(*p);
-}
-
-std::optional<MdxEntry> MdxFile::next(int tag, const Entry& from) {
-    Session s(*impl_, LockKind::Read);
-    Tree tree(s, tag);
-    if (auto p = tree.locate(from.key, from.recno)) {
-        if (!tree.stepForward(*p)) return std::nullopt;
-        return tree.entry(*p);
+    std::optional<Path> p;
+    if (!after) {
+        p = tree.firstPath();
+    } else if ((p = tree.locate(key, after->recno))) {
+        if (!tree.stepForward(*p)) p.reset();
+    } else {
+        p = tree.lowerBound({key, false, Side::At, after->recno});
+        if (!tree.normalize(*p)) p.reset();
     }
-    Path p = tree.lowerBound({from.key, false, Side::At, from.recno});
-    if (!tree.normalize(p)) return std::nullopt;
-    return tree.entry(p);
+    std::vector<Entry> out;
+    while (p && out.size() < max) {
+        out.push_back(tree.entry(*p));
+        if (!tree.stepForward(*p)) break;
+    }
+    return out;
 }
 
-std::optional<MdxEntry> MdxFile::prior(int tag, const Entry& from) {
+std::vector<MdxEntry> MdxFile::entriesBefore(int tag, const std::optional<Entry>& before, std::size_t max) {
+    const TagLayout& lay = impl_->layout(tag);
+    const std::string key = before ? normalizedKey(*impl_, lay, before->key) : std::string();
     Session s(*impl_, LockKind::Read);
     Tree tree(s, tag);
-    std::optional<Path> p = tree.locate(from.key, from.recno);
-    if (!p) p = tree.lowerBound({from.key, false, Side::At, from.recno});
-    if (p->back().slot > p->back().node->count) p->back().slot = p->back().node->count;
-    if (!tree.stepBack(*p)) return std::nullopt;
-    return tree.entry(*p);
+    std::optional<Path> p;
+    if (!before) {
+        p = tree.lastPath();
+    } else {
+        p = tree.locate(key, before->recno);
+        if (!p) p = tree.lowerBound({key, false, Side::At, before->recno});
+        if (!tree.stepBack(*p)) p.reset();
+    }
+    std::vector<Entry> out;
+    while (p && out.size() < max) {
+        out.push_back(tree.entry(*p));
+        if (!tree.stepBack(*p)) break;
+    }
+    return out;
 }
 
 std::optional<MdxEntry> MdxFile::seek(int tag, std::string_view key, SeekMode mode, bool* found) {

@@ -33,6 +33,15 @@ struct TagInfo {
     bool unique = false;         // one entry per key: the first record written with it
 };
 
+// One change of a tag for MdxFile::apply.
+struct KeyChange {
+    enum Action { Insert, Remove };
+    Action action = Insert;
+    int tag = 0;
+    std::string_view key;
+    std::uint32_t recno = 0;
+};
+
 struct MdxEntry {
     std::string key;
     std::uint32_t recno = 0;
@@ -71,6 +80,9 @@ public:
     bool insert(int tag, std::string_view key, std::uint32_t recno);
     // False when the entry was not there.
     bool remove(int tag, std::string_view key, std::uint32_t recno);
+    // Several changes (the keys of one record in every tag, or many records) under one lock,
+    // each page read and written once; the result of each as insert / remove would give it.
+    std::vector<bool> apply(std::span<const KeyChange> changes);
     void clear();  // empties every tag
     // Replaces the tag's entries: sorted by key in tag order, equal keys by record number,
     // a unique tag keeping the lowest record number of each key; written as packed pages.
@@ -81,6 +93,11 @@ public:
     // The entry after / before (key, recno) in tag order, whether or not that entry is there.
     std::optional<Entry> next(int tag, const Entry& from);
     std::optional<Entry> prior(int tag, const Entry& from);
+    // Up to `max` entries after `after` in tag order (from the first when empty), or before
+    // `before` going backwards (from the last when empty), read under one lock: walking many
+    // entries this way reads each page once instead of descending the tree for every step.
+    std::vector<Entry> entriesAfter(int tag, const std::optional<Entry>& after, std::size_t max);
+    std::vector<Entry> entriesBefore(int tag, const std::optional<Entry>& before, std::size_t max);
     // The entry the seek positions on; nullopt past the end (and, for Partial and Exact, when
     // nothing is found). `found` receives the found flag.
     std::optional<Entry> seek(int tag, std::string_view key, SeekMode mode, bool* found = nullptr);
@@ -92,6 +109,7 @@ public:
 
 private:
     explicit MdxFile(std::unique_ptr<Impl> impl);
+    static std::optional<Entry> single(std::vector<Entry> entries);
     std::unique_ptr<Impl> impl_;
 };
 

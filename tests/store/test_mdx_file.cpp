@@ -65,14 +65,40 @@ std::uint32_t read32(const std::string& bytes, std::size_t at) {
     return v;
 }
 
-// Every entry front to back, bounded so that a broken tree cannot loop the test.
+// Every entry front to back, a page-full per call; bounded so that a broken tree cannot loop.
 std::vector<Entry> walk(MdxFile& mdx, int tag) {
+    std::vector<Entry> out;
+    std::optional<Entry> at;
+    while (out.size() < 2000000) {
+        const std::vector<Entry> more = mdx.entriesAfter(tag, at, 500);
+        if (more.empty()) break;
+        out.insert(out.end(), more.begin(), more.end());
+        at = more.back();
+    }
+    return out;
+}
+
+std::vector<Entry> walkBack(MdxFile& mdx, int tag) {
+    std::vector<Entry> out;
+    std::optional<Entry> at;
+    while (out.size() < 2000000) {
+        const std::vector<Entry> more = mdx.entriesBefore(tag, at, 500);
+        if (more.empty()) break;
+        out.insert(out.end(), more.begin(), more.end());
+        at = more.back();
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// The same, one step per call.
+std::vector<Entry> stepWalk(MdxFile& mdx, int tag) {
     std::vector<Entry> out;
     for (auto e = mdx.first(tag); e && out.size() < 2000000; e = mdx.next(tag, *e)) out.push_back(*e);
     return out;
 }
 
-std::vector<Entry> walkBack(MdxFile& mdx, int tag) {
+std::vector<Entry> stepWalkBack(MdxFile& mdx, int tag) {
     std::vector<Entry> out;
     for (auto e = mdx.last(tag); e && out.size() < 2000000; e = mdx.prior(tag, *e)) out.push_back(*e);
     std::reverse(out.begin(), out.end());
@@ -126,6 +152,8 @@ TEST_F(MdxFixture, ReadsTheFileDbaseWrote) {
     EXPECT_EQ(numbers[1], (Entry{encodeNumericKey(15), 3}));
     EXPECT_EQ(numbers[2], (Entry{encodeNumericKey(20), 2}));
     EXPECT_EQ(walkBack(mdx, 1), numbers);
+    EXPECT_EQ(stepWalk(mdx, 1), numbers);
+    EXPECT_EQ(stepWalkBack(mdx, 1), numbers);
     EXPECT_TRUE(mdx.checkStructure(0).empty());
     EXPECT_EQ(mdx.keyCount(1), 3u);
     EXPECT_THROW(mdx.insert(0, "x", 4), DbfError);  // opened read-only
@@ -232,6 +260,7 @@ TEST_F(MdxFixture, EveryTagAgreesWithTheRecords) {
             // Equal keys are not in record order in these files, so compare as sets.
             EXPECT_EQ(byValue(entries, tag.keyType), byValue(expected[t], tag.keyType));
             EXPECT_EQ(walkBack(mdx, n), entries);
+            EXPECT_EQ(stepWalk(mdx, n), entries);
             EXPECT_EQ(mdx.keyCount(n), entries.size());
             EXPECT_TRUE(mdx.checkStructure(n).empty());
             ++tagsSeen;
@@ -420,10 +449,34 @@ TEST_P(ModelTest, RandomInsertsAndRemovalsKeepTheTreeRight) {
         const std::vector<Entry> expected(model.begin(), model.end());
         ASSERT_EQ(walk(mdx, 0), expected);
         ASSERT_EQ(walkBack(mdx, 0), expected);
+        ASSERT_EQ(stepWalk(mdx, 0), expected);
+        ASSERT_EQ(stepWalkBack(mdx, 0), expected);
         EXPECT_EQ(mdx.keyCount(0), model.size());
     };
     for (int round = 0; round < 4; ++round) {
         for (int op = 0; op < 1500; ++op) {
+            if (op % 100 == 99) {
+                // A batch of changes in one call gives what the same calls one by one give.
+                std::vector<Entry> entries;
+                std::vector<KeyChange> batch;
+                for (int i = 0; i < 40; ++i) entries.push_back({keyFor(pick(c.distinctKeys)), static_cast<std::uint32_t>(1 + pick(20000))});
+                for (const Entry& e : entries) batch.push_back({pick(3) ? KeyChange::Insert : KeyChange::Remove, 0, e.key, e.recno});
+                const std::vector<bool> results = mdx.apply(batch);
+                for (std::size_t i = 0; i < batch.size(); ++i) {
+                    const Entry& e = entries[i];
+                    bool expected = false;
+                    if (batch[i].action == KeyChange::Remove) {
+                        expected = model.erase(e) > 0;
+                    } else {
+                        expected = c.unique ? std::none_of(model.begin(), model.end(), [&](const Entry& m) {
+                            return compareKeys(c.type, m.key, e.key) == 0;
+                        }) : model.count(e) == 0;
+                        if (expected) model.insert(e);
+                    }
+                    ASSERT_EQ(results[i], expected) << i;
+                }
+                continue;
+            }
             if (pick(10) < 6 || model.empty()) {
                 const Entry e{keyFor(pick(c.distinctKeys)), static_cast<std::uint32_t>(1 + pick(20000))};
                 const bool present = c.unique ? std::any_of(model.begin(), model.end(), [&](const Entry& m) {
