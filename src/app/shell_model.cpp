@@ -259,7 +259,7 @@ bool ShellModel::launch(FormId form, const std::string& caption) {
     if (services_.forms->open(form)) return true;
     services_.messages->information(
         q(caption), q("«" + caption + "» todavía no está disponible en esta versión de KORBAN.\n\n"
-                      "Llegará en una próxima versión; mientras tanto, el resto del menú funciona con normalidad."));
+                      "El resto del menú funciona con normalidad."));
     return false;
 }
 

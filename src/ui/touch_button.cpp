@@ -57,8 +57,14 @@ void PictureButton::paintEvent(QPaintEvent*) {
     p.setBrush(fill);
     p.drawRoundedRect(frame, 9, 9);
 
+    // The caption shrinks until it fits: a group name is never cut.
     QFont font = this->font();
     font.setBold(true);
+    qreal points = font.pointSizeF();
+    while (points > 6 && QFontMetrics(font).horizontalAdvance(text()) > width() - 8) {
+        points -= 0.5;
+        font.setPointSizeF(points);
+    }
     p.setFont(font);
     const int textHeight = text().isEmpty() ? 0 : p.fontMetrics().height() + 2;
     const QRect pictureArea = rect().adjusted(6, 5, -6, -5 - textHeight);
@@ -70,7 +76,7 @@ void PictureButton::paintEvent(QPaintEvent*) {
     if (textHeight > 0) {
         p.setPen(isEnabled() ? captionColor_ : QColor(140, 140, 140));
         const QRect textArea(4, height() - 4 - textHeight, width() - 8, textHeight);
-        p.drawText(textArea, Qt::AlignCenter, p.fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width()));
+        p.drawText(textArea, Qt::AlignCenter, text());
     }
 }
 

@@ -79,6 +79,7 @@ TouchKeyboard::TouchKeyboard(QWidget* parent) : KeyboardBase(parent) {
     TouchButton* clearKey = makeKey(QStringLiteral("Borrar todo"));
     connect(clearKey, &QPushButton::clicked, this, [this] { clear(); });
     grid->addWidget(clearKey, 4, 0, 1, 2);
+    grid->setColumnMinimumWidth(10, 96);
     TouchButton* space = makeKey(QStringLiteral("Espacio"));
     connect(space, &QPushButton::clicked, this, [this] { type(QStringLiteral(" ")); });
     grid->addWidget(space, 4, 2, 1, 9);

@@ -1,0 +1,7 @@
+#include "version.h"
+
+namespace korban::app {
+
+std::string ProgramVersion() { return KORBAN_VERSION; }
+
+}  // namespace korban::app
