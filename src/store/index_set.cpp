@@ -108,7 +108,7 @@ std::unique_ptr<IndexSet> IndexSet::create(const std::string& path, DbfFile& tab
     }
     MdxFile mdx = MdxFile::create(path, table.path(), infos);
     auto set = std::unique_ptr<IndexSet>(new IndexSet(std::move(mdx), table, language, compileTags(infos, table, language)));
-    set->rebuild(progress);
+    set->fill(progress);
     return set;
 }
 
@@ -209,6 +209,15 @@ void IndexSet::refillUnique(int tag, const std::string& key, std::uint32_t excep
 }
 
 void IndexSet::rebuild(const Progress& progress) {
+    // A fresh file from the stored tag definitions: nothing of the old trees is read, so a
+    // damaged index is repaired as well as a sound one is rebuilt.
+    const std::vector<TagInfo> infos(mdx_.tags().begin(), mdx_.tags().end());
+    const std::string path = mdx_.path();
+    mdx_ = MdxFile::create(path, table_.path(), infos);
+    fill(progress);
+}
+
+void IndexSet::fill(const Progress& progress) {
     const std::uint32_t count = table_.refreshRecordCount();
     std::vector<std::vector<std::pair<std::string, std::uint32_t>>> entries(tags_.size());
     for (auto& e : entries) e.reserve(count);
@@ -231,8 +240,26 @@ void IndexSet::rebuild(const Progress& progress) {
 std::vector<std::string> IndexSet::check() {
     std::vector<std::string> problems;
     const std::uint32_t count = table_.refreshRecordCount();
-    std::vector<char> record(table_.recordLength());
     for (int t = 0; t < tagCount(); ++t) {
+        const std::string label = "tag " + mdx_.tags()[t].name + ": ";
+        try {
+            checkTag(t, count, problems);
+        } catch (const DbfError& e) {
+            // Damage that stops the walk of one tag is that tag's problem; the others are
+            // still checked.
+            problems.push_back(label + e.what());
+        }
+        if (problems.size() > 200) {
+            problems.push_back("... (more problems not listed)");
+            break;
+        }
+    }
+    return problems;
+}
+
+void IndexSet::checkTag(int t, std::uint32_t count, std::vector<std::string>& problems) {
+    std::vector<char> record(table_.recordLength());
+    {
         const TagInfo& info = mdx_.tags()[t];
         const std::string label = "tag " + info.name + ": ";
         for (const std::string& p : mdx_.checkStructure(t)) problems.push_back(label + p);
@@ -271,12 +298,7 @@ std::vector<std::string> IndexSet::check() {
                 if (it == held.end() || std::find(it->second.begin(), it->second.end(), r) == it->second.end())
                     problems.push_back(label + "record " + std::to_string(r) + " missing");
         }
-        if (problems.size() > 200) {
-            problems.push_back("... (more problems not listed)");
-            break;
-        }
     }
-    return problems;
 }
 
 }  // namespace korban::store

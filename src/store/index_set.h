@@ -82,6 +82,8 @@ private:
     static std::vector<Tag> compileTags(std::span<const TagInfo> infos, DbfFile& table, TableLanguage language);
     std::string encode(int tag, const Value& value) const;
     void refillUnique(int tag, const std::string& key, std::uint32_t except);
+    void fill(const Progress& progress);
+    void checkTag(int tag, std::uint32_t count, std::vector<std::string>& problems);
 
     MdxFile mdx_;
     DbfFile& table_;

@@ -82,11 +82,21 @@ void TTzDbf::SetExclusive(bool exclusive) {
 void TTzDbf::Open() {
     if (Active()) return;
     if (BeforeOpen) BeforeOpen(*this);
-    guarded("Open", [&] { openFiles(); });
-    buildFieldObjects();
-    setState(DataSetState::Browse);
-    guarded("Open", [&] { positionOn(orderFirst()); });
-    if (recno_ != 0) positionOn(seekVisible(recno_, Dir::Forward, false));
+    guarded("Open", [&] {
+        try {
+            openFiles();
+            buildFieldObjects();
+            state_ = DataSetState::Browse;
+            positionOnFirstVisible();
+        } catch (...) {
+            // A handle that could not open holds no file and no lock.
+            state_ = DataSetState::Inactive;
+            fields_.clear();
+            closeFiles();
+            throw;
+        }
+    });
+    notify(DataEvent::StateChanged);
     bof_ = true;
     notify(DataEvent::DataSetChanged);
     if (AfterOpen) AfterOpen(*this);

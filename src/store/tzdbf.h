@@ -209,6 +209,7 @@ private:
     void openFiles();
     void createTable();
     void openIndex();
+    void positionOnFirstVisible();
     void buildFieldObjects();
     void closeFiles();
 

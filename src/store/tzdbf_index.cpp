@@ -68,6 +68,25 @@ std::optional<std::uint32_t> TTzDbf::orderStep(std::uint32_t from, Dir dir) {
 
 // ---------------------------------------------------------------- opening and building
 
+// Damage deep in a tag's tree shows only when the tree is walked: the first positioning
+// meets it, and the index is rebuilt then where CreateIndex allows it.
+void TTzDbf::positionOnFirstVisible() {
+    try {
+        positionOn(seekVisible(orderFirst(), Dir::Forward, false));
+    } catch (const DbfError& e) {
+        if (e.code() != ErrorCode::UnreadableIndex || CreateIndex == CreateIndexMode::ciNever || ReadOnly ||
+            IndexList.empty())
+            throw;
+        const std::string path = index_ ? index_->path() : mdxPathOf(DbfFileName);
+        index_.reset();
+        activeTag_ = -1;
+        lastEntry_.reset();
+        makeIndex(path, parseIndexList(IndexList));
+        if (index_ && index_->tagCount() > 0) activeTag_ = 0;
+        positionOn(seekVisible(orderFirst(), Dir::Forward, false));
+    }
+}
+
 void TTzDbf::openIndex() {
     activeTag_ = -1;
     lastEntry_.reset();
