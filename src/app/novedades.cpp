@@ -54,7 +54,7 @@ Novedades::Novedades(QWidget* parent)
     layout->addLayout(content, 1);
     resize(560, 400);
     auto* pin = new ui::WindowPin(this);
-    pin->centerOn(parent);
+    pin->centerWhenShown(parent);
 }
 
 }  // namespace korban::app

@@ -69,7 +69,7 @@ TF_Clave::TF_Clave(Workstation& workstation, ControlRecordStore& store, ui::Mess
     connect(edit2_, &QLineEdit::returnPressed, this, &QDialog::accept);
     connect(accept_, &QPushButton::clicked, this, &QDialog::accept);
     auto* pin = new ui::WindowPin(this);
-    pin->centerOn(nullptr);
+    pin->centerWhenShown(nullptr);
 }
 
 TF_Clave::~TF_Clave() = default;

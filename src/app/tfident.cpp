@@ -133,7 +133,7 @@ TFident::TFident(Workstation& workstation, ui::MessageService& messages, QWidget
         calendarPopup_->hide();
     });
     auto* pin = new ui::WindowPin(this);
-    pin->centerOn(parent);
+    pin->centerWhenShown(parent);
 }
 
 ui::TouchButton* TFident::shiftButton(const std::string& letter) const {

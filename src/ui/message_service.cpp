@@ -148,7 +148,7 @@ public:
     MessageAnswer run() {
         adjustSize();
         auto* pin = new WindowPin(this);
-        pin->centerOn(parentWidget());
+        pin->centerWhenShown(parentWidget());
         exec();
         return answer_;
     }

@@ -9,7 +9,10 @@
 
 namespace korban::ui {
 
-KeyboardBase::KeyboardBase(QWidget* parent) : QWidget(parent) {}
+KeyboardBase::KeyboardBase(QWidget* parent) : QWidget(parent) {
+    // Keys are many and side by side: less padding than other buttons, still a finger wide.
+    setStyleSheet(QStringLiteral("QPushButton { padding: 2px; min-width: 40px; }"));
+}
 
 TouchButton* KeyboardBase::makeKey(const QString& caption, const QString& accessibleName) {
     auto* key = new TouchButton(caption, this);

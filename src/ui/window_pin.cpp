@@ -26,7 +26,7 @@ void WindowPin::moveTo(const QPoint& topLeft) {
 
 void WindowPin::centerOn(const QWidget* other) {
     QRect area;
-    if (other && other->window()->isVisible())
+    if (other && other != window_ && other->window()->isVisible())
         area = other->window()->frameGeometry();
     else if (QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
@@ -35,9 +35,18 @@ void WindowPin::centerOn(const QWidget* other) {
     moveTo(frame.topLeft());
 }
 
+void WindowPin::centerWhenShown(const QWidget* other) {
+    centerTarget_ = other;
+    centerPending_ = true;
+    pinnedSet_ = false;
+}
+
 bool WindowPin::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_) return false;
-    if (event->type() == QEvent::Show && !pinnedSet_) {
+    if (event->type() == QEvent::Show && centerPending_) {
+        centerPending_ = false;
+        centerOn(centerTarget_);
+    } else if (event->type() == QEvent::Show && !pinnedSet_) {
         pinned_ = window_->pos();
         pinnedSet_ = true;
     } else if (event->type() == QEvent::Move && pinnedSet_ && !restoring_ && window_->isVisible()) {

@@ -20,6 +20,8 @@ public:
     void moveTo(const QPoint& topLeft);
     // Centres the window on another widget's window, or on its screen when there is none.
     void centerOn(const QWidget* other);
+    // The same, done when the window is shown, once its layout has given it its real size.
+    void centerWhenShown(const QWidget* other);
     QPoint pinnedAt() const { return pinned_; }
 
 protected:
@@ -29,6 +31,8 @@ private:
     void restore();
 
     QWidget* window_;
+    const QWidget* centerTarget_ = nullptr;
+    bool centerPending_ = false;
     QPoint pinned_;
     bool pinnedSet_ = false;
     bool restoring_ = false;
