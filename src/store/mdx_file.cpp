@@ -405,6 +405,7 @@ public:
     }
 
     Node& root() { return s_.node(lay_, head_.root()); }
+    [[noreturn]] void unreadable(const std::string& why) const { f_.unreadable(why); }
 
     // ---- searching and moving ----
 
@@ -1323,6 +1324,27 @@ std::optional<MdxEntry> MdxFile::single(std::vector<Entry> entries) {
     return std::move(entries.front());
 }
 
+namespace {
+
+// Entries from a position on, going forward (direction 1) or backward (-1). Keys that do not
+// move in that direction mean a damaged tree: stopping there keeps a caller's walk from
+// going round in circles.
+std::vector<MdxEntry> collect(Tree& tree, std::optional<Path>& p, const std::string* fromKey, std::size_t max,
+                              int direction) {
+    std::vector<MdxEntry> out;
+    while (p && out.size() < max) {
+        MdxEntry e = tree.entry(*p);
+        const std::string& previous = !out.empty() ? out.back().key : fromKey ? *fromKey : e.key;
+        if (tree.order(e.key, previous) * direction < 0)
+            tree.unreadable("keys out of order at record " + std::to_string(e.recno));
+        out.push_back(std::move(e));
+        if (!(direction > 0 ? tree.stepForward(*p) : tree.stepBack(*p))) break;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<MdxEntry> MdxFile::entriesAfter(int tag, const std::optional<Entry>& after, std::size_t max) {
     const TagLayout& lay = impl_->layout(tag);
     const std::string key = after ? normalizedKey(*impl_, lay, after->key) : std::string();
@@ -1337,12 +1359,7 @@ std::vector<MdxEntry> MdxFile::entriesAfter(int tag, const std::optional<Entry>&
         p = tree.lowerBound({key, false, Side::At, after->recno});
         if (!tree.normalize(*p)) p.reset();
     }
-    std::vector<Entry> out;
-    while (p && out.size() < max) {
-        out.push_back(tree.entry(*p));
-        if (!tree.stepForward(*p)) break;
-    }
-    return out;
+    return collect(tree, p, after ? &key : nullptr, max, 1);
 }
 
 std::vector<MdxEntry> MdxFile::entriesBefore(int tag, const std::optional<Entry>& before, std::size_t max) {
@@ -1358,12 +1375,7 @@ std::vector<MdxEntry> MdxFile::entriesBefore(int tag, const std::optional<Entry>
         if (!p) p = tree.lowerBound({key, false, Side::At, before->recno});
         if (!tree.stepBack(*p)) p.reset();
     }
-    std::vector<Entry> out;
-    while (p && out.size() < max) {
-        out.push_back(tree.entry(*p));
-        if (!tree.stepBack(*p)) break;
-    }
-    return out;
+    return collect(tree, p, before ? &key : nullptr, max, -1);
 }
 
 std::optional<MdxEntry> MdxFile::seek(int tag, std::string_view key, SeekMode mode, bool* found) {

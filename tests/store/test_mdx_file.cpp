@@ -730,6 +730,14 @@ TEST_F(MdxDamage, UnreadableFilesAreReportedNotFollowed) {
     }
 }
 
+TEST_F(MdxDamage, KeysOutOfOrderStopAWalk) {
+    const std::uint32_t firstLeaf = read32(bytes, 4 * 512 + 248);
+    bytes.replace(firstLeaf * 512u + 8 + 4, 100, std::string(100, 'z'));
+    EXPECT_EQ(failure([](MdxFile& mdx) { walk(mdx, 0); }), ErrorCode::UnreadableIndex);
+    EXPECT_EQ(failure([](MdxFile& mdx) { walkBack(mdx, 0); }), ErrorCode::UnreadableIndex);
+    EXPECT_EQ(failure([](MdxFile& mdx) { EXPECT_FALSE(mdx.checkStructure(0).empty()); }), ErrorCode{});
+}
+
 // ---- two processes ----
 
 TEST(MdxConcurrency, TwoProcessesInsertingAtOnceLoseNothing) {
