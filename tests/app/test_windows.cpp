@@ -33,8 +33,9 @@ char* argv[] = {name, nullptr};
 
 class WindowsTest : public ::testing::Test {
 protected:
+    // Never destroyed: a QApplication torn down among the static destructors crashes at exit.
     static void SetUpTestSuite() {
-        static QApplication app(argc, argv);
+        if (!qApp) new QApplication(argc, argv);
     }
     void SetUp() override {
         store::setErrorMode(store::ErrorMode::Catch);

@@ -23,9 +23,10 @@ namespace {
 int argc = 1;
 char name[] = "ui_widgets_test";
 char* argv[] = {name, nullptr};
+// Never destroyed: a QApplication torn down among the static destructors crashes at exit.
 QApplication& app() {
-    static QApplication instance(argc, argv);
-    return instance;
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 TouchButton* key(QWidget* keyboard, const QString& accessible) {
