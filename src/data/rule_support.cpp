@@ -1,5 +1,6 @@
 #include "rule_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -13,6 +14,18 @@ Money moneyOf(const store::TTzField& field) {
 }
 
 void setMoney(store::TTzField& field, Money value) { field.SetAsString(value.text(field.Decimals())); }
+
+Money clampToField(const store::TTzField& field, Money value) {
+    const int decimals = std::min(field.Decimals(), 4);
+    const int integerDigits = field.Size() - (decimals > 0 ? decimals + 1 : 0);
+    std::int64_t largest = 1;
+    for (int i = 0; i < integerDigits + decimals; ++i) largest *= 10;
+    std::int64_t unit = 1;
+    for (int i = decimals; i < 4; ++i) unit *= 10;
+    const Money highest = Money::fromUnits((largest - 1) * unit);
+    const Money lowest = Money::fromUnits(-(largest / 10 - 1) * unit);
+    return std::clamp(value.rounded(decimals), lowest, highest);
+}
 
 bool isIntegerText(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -19,6 +19,9 @@ void lockWait();
 Money moneyOf(const store::TTzField& field);
 void setMoney(store::TTzField& field, Money value);
 
+// The value limited to what a numeric field can hold (one digit fewer for a minus sign).
+Money clampToField(const store::TTzField& field, Money value);
+
 // True for text made only of digits and signs, not empty (a ticket number kept as text).
 bool isIntegerText(std::string_view text);
 

@@ -225,11 +225,13 @@ void TDM_TABLAS::checkDuplicate(TTzDbf& handle, const char* keyField) {
         throw DuplicateRecord("Registro duplicado. El valor: " + key + " ya existe en la tabla!!!");
 }
 
+// A bar that never books goods receipts sells its stock far below zero; once the stock no longer
+// fits its field it stays at the field's limit, so a sale never fails on the stock figure.
 bool TDM_TABLAS::moveStock(std::int64_t code, Money delta, const std::function<void(TTzDbf&)>& extra) {
     OpenForRule open(TB_ARTICULOS);
     return changeRecord(TB_ARTICULOS, std::to_string(code), [&](TTzDbf& article) {
         TTzField& stock = article.FieldByName("EXISTENCIA");
-        setMoney(stock, moneyOf(stock) + delta);
+        setMoney(stock, detail::clampToField(stock, moneyOf(stock) + delta));
         if (extra) extra(article);
     });
 }

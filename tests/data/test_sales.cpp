@@ -268,6 +268,15 @@ TEST_F(Sales, StockStaysRightWhateverTheTerminalRePosts) {
     EXPECT_EQ(stockOf(wine), "50.00");
 }
 
+TEST_F(Sales, StockFarBelowZeroStaysAtTheFieldsLimit) {
+    const std::int64_t tap = addArticle("GRIFO", "1.80", 1, "-9998.00");
+    newTicket();
+    addLine(tap, "5", "1.80");
+    EXPECT_EQ(stockOf(tap), "-9999.99");
+    dm->TB_CDTO_DET.Delete();
+    EXPECT_EQ(stockOf(tap), "-9994.99");
+}
+
 TEST_F(Sales, SecondLinesViewShowsTheOperatorOfItsTicket) {
     newTicket();
     dm->TB_CDTO_CAB.Edit();
