@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <map>
 #include <numeric>
 #include <random>
@@ -131,6 +132,53 @@ TEST_F(TwoWorkstations, SellAtTheSameTimeWithoutLosingNumbersLinesOrStock) {
         const std::string out = korban::testing::run("'" + tool + "' check '" + file.string() + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << file << ": " << out;
     }
+}
+
+TEST_F(TwoWorkstations, WritesWaitForTheOtherWorkstationsRecordLock) {
+    SKIP_WITHOUT_INDEX();
+    makeControl();
+    dm->TB_MESAS1.Open();
+    dm->TB_MESAS1.Append();
+    dm->TB_MESAS1.FieldByName("FECHA").SetAsString("14/03/2026U");
+    dm->TB_MESAS1.Post();
+    dm->TB_MESAS1.Close();
+
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The other workstation holds the table state record and the control record a while.
+        data::TDM_TABLAS other(state);
+        other.TB_MESAS1.Open();
+        other.TB_CONTROL.Open();
+        const bool held = other.TB_MESAS1.RLock() && other.TB_CONTROL.FindExact("2026") && other.TB_CONTROL.RLock();
+        if (write(locked[1], held ? "Y" : "N", 1) != 1) _exit(2);
+        usleep(300000);
+        other.TB_MESAS1.UnLock();
+        usleep(300000);
+        other.TB_CONTROL.UnLock();
+        _exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(read(locked[0], &held, 1), 1);
+    ASSERT_EQ(held, 'Y');
+    const auto start = std::chrono::steady_clock::now();
+    TTzDbf& tables = dm->TB_MESAS1;
+    tables.Open();
+    tables.Edit();
+    tables.FieldByName("MS_3").SetAsString("A");
+    EXPECT_TRUE(tables.Post());                  // waits in 100 ms steps, then writes
+    dm->TB_FAMILIAS.Open();
+    dm->TB_FAMILIAS.Append();                   // the counter waits for the control record
+    EXPECT_EQ(dm->TB_FAMILIAS.FieldByName("CODIGO_F").AsString(), "1");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    tables.Refresh();
+    EXPECT_EQ(tables.FieldByName("MS_3").AsString(), "A");
+    EXPECT_TRUE(messages.empty());               // no "Lock failed" message: the change was kept
 }
 
 }  // namespace
