@@ -40,7 +40,6 @@ using detail::setMoney;
 using detail::trimmed;
 using store::AbortOperation;
 using store::TTzDbf;
-using store::TTzField;
 
 void TDM_TABLAS::attachSaleRules() {
     TB_CDTO_CAB.OnNewRecord = [this](TTzDbf& header) {
