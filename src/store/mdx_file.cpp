@@ -939,19 +939,9 @@ MdxFile::MdxFile(MdxFile&&) noexcept = default;
 MdxFile& MdxFile::operator=(MdxFile&&) noexcept = default;
 MdxFile::~MdxFile() = default;
 
-MdxFile MdxFile::create(const std::string& path, const std::string& dbfName, std::span<const TagInfo> tags) {
-    if (tags.size() > static_cast<std::size_t>(kMaxTags))
-        throw DbfError(ErrorCode::TooManyTags, "\"" + path + "\" (" + std::to_string(tags.size()) + " tags)");
-    std::vector<std::string> names;
-    for (const TagInfo& tag : tags) {
-        checkTagDefinition(path, tag, names);
-        names.push_back(upper(tag.name));
-    }
+namespace {
 
-    // Header and tag table, then per tag its header block and an empty root leaf.
-    const std::uint32_t pages = kHeaderPages + static_cast<std::uint32_t>(tags.size()) * 2 * kBlockPages;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pages) * kPageSize, 0);
-    std::uint8_t* h = bytes.data();
+void writeFileHeader(std::uint8_t* h, const std::string& dbfName, std::size_t tagCount, std::uint32_t pages) {
     h[kVersionAt] = kVersion;
     putDate(h + kCreatedAt);
     const std::string stem = upper(std::filesystem::path(dbfName).stem().string()).substr(0, 16);
@@ -961,60 +951,118 @@ MdxFile MdxFile::create(const std::string& path, const std::string& dbfName, std
     h[kProductionAt] = 1;
     h[kSlotsAt] = kTagSlots;
     h[kSlotSizeAt] = kTagEntrySize;
-    put16(h + kTagCountAt, static_cast<std::uint16_t>(tags.size()));
+    put16(h + kTagCountAt, static_cast<std::uint16_t>(tagCount));
     h[kMarkAt] = 0x1B;
     put32(h + kPageCountAt, pages);
     putDate(h + kUpdatedAt);
     h[kTableMarkAt] = 1;
+}
 
+void writeTagEntry(std::uint8_t* e, const TagInfo& tag, const std::string& name, std::uint32_t headerPage,
+                   const std::array<std::uint8_t, 3>& links) {
+    put32(e + kEntryHeaderAt, headerPage);
+    std::memcpy(e + kEntryNameAt, name.data(), name.size());
+    e[kEntryFormatAt] = kFormatField;
+    e[kEntryLessAt] = links[0];
+    e[kEntryGreaterAt] = links[1];
+    e[kEntryParentAt] = links[2];
+    e[kEntryMarkAt] = 2;
+    e[kEntryTypeAt] = static_cast<std::uint8_t>(typeLetter(tag.keyType));
+}
+
+void writeTagHeader(std::uint8_t* th, const TagInfo& tag, std::uint32_t root) {
+    const auto keyLength = static_cast<std::uint32_t>(keyLengthOf(tag));
+    const std::uint32_t itemLength = itemLengthOf(keyLength);
+    put32(th + kRootAt, root);
+    put32(th + kTreePagesAt, kBlockPages);
+    th[kFormatAt] = static_cast<std::uint8_t>(kFormatField | (tag.descending ? kFormatDescending : 0) |
+                                              (tag.unique ? kFormatUnique : 0));
+    th[kTypeAt] = static_cast<std::uint8_t>(typeLetter(tag.keyType));
+    th[kTagMarkAt] = 0x1B;
+    put16(th + kKeyLengthAt, static_cast<std::uint16_t>(keyLength));
+    put16(th + kMaxKeysAt, static_cast<std::uint16_t>((kBlockPages * kPageSize - 12) / itemLength));
+    put16(th + kDateFlagAt, tag.keyType == KeyType::Date ? 1 : 0);
+    put16(th + kItemLengthAt, static_cast<std::uint16_t>(itemLength));
+    th[kSerialAt] = 1;
+    th[kUniqueAt] = tag.unique ? kFormatUnique : 0;
+    std::memcpy(th + kKeyExprAt, tag.keyExpression.data(), tag.keyExpression.size());
+    th[kHasForAt] = tag.forExpression.empty() ? 0 : 1;
+    put32(th + kFirstLeafAt, root);
+    put32(th + kLastLeafAt, root);
+    putDate(th + kTagDateAt);
+    if (isIdentifier(tag.keyExpression) && tag.keyExpression.size() <= 10) {
+        // dBase describes a key that is a single field here.
+        put32(th + kFieldLengthAt, keyLength);
+        th[kSingleFieldAt] = 1;
+        const std::string field = upper(tag.keyExpression);
+        std::memcpy(th + kFieldNameAt, field.data(), field.size());
+        th[kFieldMarkAt] = 0x41;
+    }
+    std::memcpy(th + kForExprAt, tag.forExpression.data(), tag.forExpression.size());
+}
+
+// The definition and layout of tag t as the tag table and its tag header give them.
+std::pair<TagInfo, TagLayout> readTag(const Impl& f, const std::vector<std::uint8_t>& h, std::uint32_t t,
+                                      std::uint64_t fileSize) {
+    const std::uint32_t blockSize = f.blockSize();
+    const auto inFile = [&](std::uint32_t page, std::uint64_t bytes) {
+        return page >= kHeaderPages && static_cast<std::uint64_t>(page) * kPageSize + bytes <= fileSize;
+    };
+    const std::uint8_t* e = &h[kTagTable + t * kTagEntrySize];
+    TagInfo info;
+    TagLayout lay;
+    info.name = storedText(e + kEntryNameAt, 11);
+    if (info.name.empty() || info.name.size() > 10) f.unreadable("bad name of tag " + std::to_string(t + 1));
+    const char type = static_cast<char>(e[kEntryTypeAt]);
+    if (type != 'C' && type != 'N' && type != 'D') f.unreadable("tag " + info.name + " has key type " + std::to_string(type));
+    info.keyType = lay.type = type == 'N' ? KeyType::Numeric : type == 'D' ? KeyType::Date : KeyType::Character;
+
+    lay.headerPage = get32(e + kEntryHeaderAt);
+    if (!inFile(lay.headerPage, kTagHeaderBytes)) f.unreadable("tag " + info.name + " header lies outside the file");
+    std::vector<std::uint8_t> th(kTagHeaderBytes);
+    f.file.readAt(static_cast<std::uint64_t>(lay.headerPage) * kPageSize, th.data(), th.size());
+    if (th[kTypeAt] != static_cast<std::uint8_t>(type)) f.unreadable("tag " + info.name + " header does not match its entry");
+    lay.keyLength = get16(&th[kKeyLengthAt]);
+    const bool lengthOk = info.keyType == KeyType::Character
+                              ? lay.keyLength >= 1 && lay.keyLength <= static_cast<std::uint32_t>(MdxFile::kMaxKeyLength)
+                              : lay.keyLength == static_cast<std::uint32_t>(keyLengthOf(info));
+    if (!lengthOk) f.unreadable("tag " + info.name + " has key length " + std::to_string(lay.keyLength));
+    lay.itemLength = get16(&th[kItemLengthAt]);
+    if (lay.itemLength < lay.keyLength + 4 || 8 + lay.itemLength + 4 > blockSize)
+        f.unreadable("tag " + info.name + " has entry length " + std::to_string(lay.itemLength));
+    if (!inFile(get32(&th[kRootAt]), blockSize)) f.unreadable("tag " + info.name + " root lies outside the file");
+    lay.maxKeys = (blockSize - 12) / lay.itemLength;
+    lay.descending = (th[kFormatAt] & kFormatDescending) != 0;
+    lay.unique = (th[kFormatAt] & kFormatUnique) != 0 || th[kUniqueAt] != 0;
+
+    info.keyLength = static_cast<int>(lay.keyLength);
+    info.descending = lay.descending;
+    info.unique = lay.unique;
+    info.keyExpression = storedText(&th[kKeyExprAt], kKeyExprMax);
+    info.forExpression = storedText(&th[kForExprAt], kForExprMax);
+    return {std::move(info), lay};
+}
+
+}  // namespace
+
+MdxFile MdxFile::create(const std::string& path, const std::string& dbfName, std::span<const TagInfo> tags) {
+    if (tags.size() > static_cast<std::size_t>(kMaxTags))
+        throw DbfError(ErrorCode::TooManyTags, "\"" + path + "\" (" + std::to_string(tags.size()) + " tags)");
+    std::vector<std::string> names;
+    for (const TagInfo& tag : tags) {
+        checkTagDefinition(path, tag, names);
+        names.push_back(upper(tag.name));
+    }
+    // Header and tag table, then per tag its header block and an empty root leaf.
+    const std::uint32_t pages = kHeaderPages + static_cast<std::uint32_t>(tags.size()) * 2 * kBlockPages;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pages) * kPageSize, 0);
+    writeFileHeader(bytes.data(), dbfName, tags.size(), pages);
     const auto links = nameTree(names);
     for (std::size_t t = 0; t < tags.size(); ++t) {
-        const TagInfo& tag = tags[t];
         const std::uint32_t headerPage = kHeaderPages + static_cast<std::uint32_t>(t) * 2 * kBlockPages;
-        const std::uint32_t root = headerPage + kBlockPages;
-        const auto keyLength = static_cast<std::uint32_t>(keyLengthOf(tag));
-        const std::uint32_t itemLength = itemLengthOf(keyLength);
-        const char type = typeLetter(tag.keyType);
-
-        std::uint8_t* e = h + kTagTable + t * kTagEntrySize;
-        put32(e + kEntryHeaderAt, headerPage);
-        std::memcpy(e + kEntryNameAt, names[t].data(), names[t].size());
-        e[kEntryFormatAt] = kFormatField;
-        e[kEntryLessAt] = links[t][0];
-        e[kEntryGreaterAt] = links[t][1];
-        e[kEntryParentAt] = links[t][2];
-        e[kEntryMarkAt] = 2;
-        e[kEntryTypeAt] = static_cast<std::uint8_t>(type);
-
-        std::uint8_t* th = h + static_cast<std::size_t>(headerPage) * kPageSize;
-        put32(th + kRootAt, root);
-        put32(th + kTreePagesAt, kBlockPages);
-        th[kFormatAt] = static_cast<std::uint8_t>(kFormatField | (tag.descending ? kFormatDescending : 0) |
-                                                  (tag.unique ? kFormatUnique : 0));
-        th[kTypeAt] = static_cast<std::uint8_t>(type);
-        th[kTagMarkAt] = 0x1B;
-        put16(th + kKeyLengthAt, static_cast<std::uint16_t>(keyLength));
-        put16(th + kMaxKeysAt, static_cast<std::uint16_t>((kBlockPages * kPageSize - 12) / itemLength));
-        put16(th + kDateFlagAt, tag.keyType == KeyType::Date ? 1 : 0);
-        put16(th + kItemLengthAt, static_cast<std::uint16_t>(itemLength));
-        th[kSerialAt] = 1;
-        th[kUniqueAt] = tag.unique ? kFormatUnique : 0;
-        std::memcpy(th + kKeyExprAt, tag.keyExpression.data(), tag.keyExpression.size());
-        th[kHasForAt] = tag.forExpression.empty() ? 0 : 1;
-        put32(th + kFirstLeafAt, root);
-        put32(th + kLastLeafAt, root);
-        putDate(th + kTagDateAt);
-        if (isIdentifier(tag.keyExpression) && tag.keyExpression.size() <= 10) {
-            // dBase describes a key that is a single field here.
-            put32(th + kFieldLengthAt, keyLength);
-            th[kSingleFieldAt] = 1;
-            const std::string field = upper(tag.keyExpression);
-            std::memcpy(th + kFieldNameAt, field.data(), field.size());
-            th[kFieldMarkAt] = 0x41;
-        }
-        std::memcpy(th + kForExprAt, tag.forExpression.data(), tag.forExpression.size());
+        writeTagEntry(bytes.data() + kTagTable + t * kTagEntrySize, tags[t], names[t], headerPage, links[t]);
+        writeTagHeader(bytes.data() + static_cast<std::size_t>(headerPage) * kPageSize, tags[t], headerPage + kBlockPages);
     }
-
     File file = File::create(path);
     file.writeAt(0, bytes.data(), bytes.size());
     file.close();
@@ -1031,50 +1079,14 @@ MdxFile MdxFile::open(const std::string& path, bool writable) {
     std::vector<std::uint8_t> h(kHeaderBytes);
     if (size < kHeaderBytes || f->file.readAt(0, h.data(), h.size()) != h.size()) f->unreadable("shorter than its header");
     if (h[kVersionAt] != kVersion) f->unreadable("not a production index");
-    const std::uint32_t blockPages = get16(&h[kBlockPagesAt]);
-    if (blockPages < 2 || blockPages > 32 || get16(&h[kBlockBytesAt]) != blockPages * kPageSize)
+    f->blockPages = get16(&h[kBlockPagesAt]);
+    if (f->blockPages < 2 || f->blockPages > 32 || get16(&h[kBlockBytesAt]) != f->blockSize())
         f->unreadable("bad block size");
-    f->blockPages = blockPages;
     if (h[kSlotSizeAt] != kTagEntrySize) f->unreadable("bad tag table entry size");
     const std::uint32_t tagCount = get16(&h[kTagCountAt]);
     if (tagCount > static_cast<std::uint32_t>(kMaxTags)) f->unreadable("more than 47 tags");
-
-    const std::uint32_t blockSize = f->blockSize();
-    const auto inFile = [&](std::uint32_t page, std::uint64_t bytes) {
-        return page >= kHeaderPages && static_cast<std::uint64_t>(page) * kPageSize + bytes <= size;
-    };
-    std::vector<std::uint8_t> th(kTagHeaderBytes);
     for (std::uint32_t t = 0; t < tagCount; ++t) {
-        const std::uint8_t* e = &h[kTagTable + t * kTagEntrySize];
-        TagInfo info;
-        TagLayout lay;
-        info.name = storedText(e + kEntryNameAt, 11);
-        if (info.name.empty() || info.name.size() > 10) f->unreadable("bad name of tag " + std::to_string(t + 1));
-        const char type = static_cast<char>(e[kEntryTypeAt]);
-        if (type != 'C' && type != 'N' && type != 'D') f->unreadable("tag " + info.name + " has key type " + std::to_string(type));
-        info.keyType = type == 'N' ? KeyType::Numeric : type == 'D' ? KeyType::Date : KeyType::Character;
-        lay.type = info.keyType;
-        lay.headerPage = get32(e + kEntryHeaderAt);
-        if (!inFile(lay.headerPage, kTagHeaderBytes)) f->unreadable("tag " + info.name + " header lies outside the file");
-        f->file.readAt(static_cast<std::uint64_t>(lay.headerPage) * kPageSize, th.data(), th.size());
-        if (th[kTypeAt] != static_cast<std::uint8_t>(type)) f->unreadable("tag " + info.name + " header does not match its entry");
-        lay.keyLength = get16(&th[kKeyLengthAt]);
-        const bool lengthOk = info.keyType == KeyType::Character
-                                  ? lay.keyLength >= 1 && lay.keyLength <= static_cast<std::uint32_t>(kMaxKeyLength)
-                                  : lay.keyLength == static_cast<std::uint32_t>(keyLengthOf(info));
-        if (!lengthOk) f->unreadable("tag " + info.name + " has key length " + std::to_string(lay.keyLength));
-        lay.itemLength = get16(&th[kItemLengthAt]);
-        if (lay.itemLength < lay.keyLength + 4 || 8 + lay.itemLength + 4 > blockSize)
-            f->unreadable("tag " + info.name + " has entry length " + std::to_string(lay.itemLength));
-        lay.maxKeys = (blockSize - 12) / lay.itemLength;
-        lay.descending = (th[kFormatAt] & kFormatDescending) != 0;
-        lay.unique = (th[kFormatAt] & kFormatUnique) != 0 || th[kUniqueAt] != 0;
-        if (!inFile(get32(&th[kRootAt]), blockSize)) f->unreadable("tag " + info.name + " root lies outside the file");
-        info.keyLength = static_cast<int>(lay.keyLength);
-        info.descending = lay.descending;
-        info.unique = lay.unique;
-        info.keyExpression = storedText(&th[kKeyExprAt], kKeyExprMax);
-        info.forExpression = storedText(&th[kForExprAt], kForExprMax);
+        auto [info, lay] = readTag(*f, h, t, size);
         f->tags.push_back(std::move(info));
         f->layouts.push_back(lay);
     }
@@ -1127,15 +1139,19 @@ std::vector<bool> MdxFile::apply(std::span<const KeyChange> changes) {
     return results;
 }
 
-void MdxFile::clear() {
-    Impl& f = *impl_;
-    f.requireWritable();
-    const std::uint32_t bp = f.blockPages;
-    Session s(f, LockKind::Write);
-    std::uint8_t* h = s.header();
+namespace {
 
-    // Tag headers stay where they are. Each tag gets a root block among them (its old root
-    // when that lies there), else one after them; every other block there is free.
+// Where the blocks of an emptied file go. Tag headers stay where they are. Each tag gets a
+// root block among them: its old root when that lies there, else the block right after its
+// header or any other free one, else a block after them. Every other block there is free.
+struct EmptyFilePlan {
+    std::uint32_t end = kHeaderPages;  // pages in the emptied file
+    std::vector<std::uint32_t> roots;
+    std::vector<std::uint32_t> freeBlocks;
+};
+
+EmptyFilePlan planEmptyFile(Impl& f) {
+    const std::uint32_t bp = f.blockPages;
     std::uint32_t top = kHeaderPages;
     std::unordered_set<std::uint32_t> used;
     const auto take = [&](std::uint32_t block) {
@@ -1150,72 +1166,79 @@ void MdxFile::clear() {
         top = std::max(top, lay.headerPage + bp);
         take(lay.headerPage);
     }
-    std::vector<std::uint32_t> roots(f.layouts.size(), 0);
+    EmptyFilePlan plan;
+    plan.end = top;
+    plan.roots.assign(f.layouts.size(), 0);
     for (std::size_t t = 0; t < f.layouts.size(); ++t) {
         const std::uint32_t root = TagHead(f, f.layouts[t]).root();
-        if (available(root)) {
-            roots[t] = root;
-            take(root);
-        }
+        if (available(root)) take(plan.roots[t] = root);
     }
-    std::uint32_t end = top;
-    for (std::size_t t = 0; t < roots.size(); ++t) {
-        std::uint32_t& root = roots[t];
+    for (std::size_t t = 0; t < plan.roots.size(); ++t) {
+        std::uint32_t& root = plan.roots[t];
         if (root != 0) continue;
         if (available(f.layouts[t].headerPage + bp)) root = f.layouts[t].headerPage + bp;
         for (std::uint32_t block = kHeaderPages; block + bp <= top && root == 0; block += bp)
             if (available(block)) root = block;
         if (root == 0) {
-            root = end;
-            end += bp;
+            root = plan.end;
+            plan.end += bp;
         }
         take(root);
     }
-    f.file.truncate(static_cast<std::uint64_t>(end) * kPageSize);
+    for (std::uint32_t block = kHeaderPages; block + bp <= top; block += bp)
+        if (available(block)) plan.freeBlocks.push_back(block);
+    return plan;
+}
 
-    std::uint32_t freeHead = 0, freeCount = 0;
+}  // namespace
+
+void MdxFile::clear() {
+    Impl& f = *impl_;
+    f.requireWritable();
+    Session s(f, LockKind::Write);
+    std::uint8_t* h = s.header();
+    const EmptyFilePlan plan = planEmptyFile(f);
+    f.file.truncate(static_cast<std::uint64_t>(plan.end) * kPageSize);
+
     std::vector<std::uint8_t> block(f.blockSize(), 0);
-    for (std::uint32_t page = top; page >= kHeaderPages + bp;) {
-        page -= bp;
-        if (!available(page)) continue;
+    std::uint32_t freeHead = 0;
+    for (auto it = plan.freeBlocks.rbegin(); it != plan.freeBlocks.rend(); ++it) {
         put32(block.data() + 4, freeHead);
-        f.file.writeAt(static_cast<std::uint64_t>(page) * kPageSize, block.data(), block.size());
-        freeHead = page;
-        ++freeCount;
+        f.file.writeAt(static_cast<std::uint64_t>(*it) * kPageSize, block.data(), block.size());
+        freeHead = *it;
     }
     std::fill(block.begin(), block.end(), 0);
     for (std::size_t t = 0; t < f.layouts.size(); ++t) {
-        f.file.writeAt(static_cast<std::uint64_t>(roots[t]) * kPageSize, block.data(), block.size());
+        const std::uint32_t root = plan.roots[t];
+        f.file.writeAt(static_cast<std::uint64_t>(root) * kPageSize, block.data(), block.size());
         TagHead head(f, f.layouts[t]);
-        head.setRoot(roots[t]);
-        head.setPages(bp);
+        head.setRoot(root);
+        head.setPages(f.blockPages);
         head.setHasKeys(false);
-        head.setLeaves(roots[t], roots[t]);
+        head.setLeaves(root, root);
         head.bumpSerial();
         head.write();
     }
-    put32(h + kPageCountAt, end);
+    put32(h + kPageCountAt, plan.end);
     put32(h + kFreeHeadAt, freeHead);
-    put32(h + kFreeCountAt, freeCount);
+    put32(h + kFreeCountAt, static_cast<std::uint32_t>(plan.freeBlocks.size()));
     putDate(h + kUpdatedAt);
     f.file.writeAt(0, h, kFileHeadBytes);
 }
 
-void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> entries) {
-    Impl& f = *impl_;
-    const TagLayout& lay = f.layout(tag);
-    f.requireWritable();
-    for (auto& entry : entries) entry.first = normalizedKey(f, lay, entry.first);
+namespace {
 
-    // Sort in tag order, equal keys by record number.
+using KeyedRecords = std::vector<std::pair<std::string, std::uint32_t>>;
+
+// The entries' positions in tag order, equal keys by record number; a unique tag keeps the
+// lowest record number of each key.
+std::vector<std::size_t> tagOrder(const TagLayout& lay, const KeyedRecords& entries) {
     std::vector<std::string> sortKeys;
     if (lay.type != KeyType::Character) {
         sortKeys.reserve(entries.size());
         for (const auto& entry : entries) sortKeys.push_back(sortableKey(lay.type, entry.first));
     }
-    const auto& keyOf = [&](std::size_t i) -> const std::string& {
-        return sortKeys.empty() ? entries[i].first : sortKeys[i];
-    };
+    const auto keyOf = [&](std::size_t i) -> const std::string& { return sortKeys.empty() ? entries[i].first : sortKeys[i]; };
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -1223,89 +1246,134 @@ void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> 
         if (c != 0) return lay.descending ? c > 0 : c < 0;
         return entries[a].second < entries[b].second;
     });
-    if (lay.unique)
-        order.erase(std::unique(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keyOf(a) == keyOf(b); }),
-                    order.end());
+    if (lay.unique) {
+        const auto sameKey = [&](std::size_t a, std::size_t b) { return keyOf(a) == keyOf(b); };
+        order.erase(std::unique(order.begin(), order.end(), sameKey), order.end());
+    }
+    return order;
+}
 
-    Session s(f, LockKind::Write);
-    Tree tree(s, tag);
-    // A root right after its tag header stays there; the other pages of the old tree are
-    // reused first.
-    const std::uint32_t oldRoot = tree.head().root();
-    const bool keepRoot = oldRoot == lay.headerPage + f.blockPages;
-    std::vector<std::uint32_t> reusable = treePages(f, lay, oldRoot);
-    if (keepRoot) std::erase(reusable, oldRoot);
-    std::sort(reusable.begin(), reusable.end(), std::greater<>());
-    const auto nextPage = [&](bool isRoot) {
-        if (isRoot && keepRoot) return oldRoot;
-        if (reusable.empty()) return s.allocate();
-        const std::uint32_t page = reusable.back();
-        reusable.pop_back();
-        return page;
+// Writes a tag's tree bottom-up: full leaves, then levels of interior pages over them up to a
+// single root. Pages of the old tree are used again first; a root right after its tag header
+// stays there.
+class BulkLoader {
+public:
+    struct Result {
+        std::uint32_t root = 0, firstLeaf = 0, lastLeaf = 0, nodes = 0;
     };
 
-    BlockWriter writer(f.file, f.blockPages);
-    std::vector<std::uint8_t> block(f.blockSize());
-    std::uint32_t nodes = 0;
-    // Splits `total` children into groups of at most `capacity`, as even as possible.
-    const auto groups = [](std::size_t total, std::size_t capacity) {
-        const std::size_t count = std::max<std::size_t>(1, (total + capacity - 1) / capacity);
-        std::vector<std::size_t> sizes(count, total / count);
-        for (std::size_t i = 0; i < total % count; ++i) ++sizes[i];
-        return sizes;
-    };
+    BulkLoader(Session& s, Impl& f, const TagLayout& lay, std::uint32_t oldRoot)
+        : s_(s), lay_(lay), oldRoot_(oldRoot), keepRoot_(oldRoot == lay.headerPage + f.blockPages),
+          writer_(f.file, f.blockPages), block_(f.blockSize()) {
+        reusable_ = treePages(f, lay, oldRoot);
+        if (keepRoot_) std::erase(reusable_, oldRoot);
+        std::sort(reusable_.begin(), reusable_.end(), std::greater<>());
+    }
 
+    Result load(const KeyedRecords& entries, const std::vector<std::size_t>& order) {
+        std::vector<Child> level = writeLeaves(entries, order);
+        Result result;
+        result.firstLeaf = level.front().page;
+        result.lastLeaf = level.back().page;
+        while (level.size() > 1) level = writeLevel(level);
+        writer_.flush();
+        for (std::uint32_t page : reusable_) s_.release(page);
+        result.root = level.front().page;
+        result.nodes = nodes_;
+        return result;
+    }
+
+private:
     struct Child {
         std::uint32_t page;
         std::string last;
     };
-    std::vector<Child> level;
-    std::size_t at = 0;
-    const std::vector<std::size_t> leaves = groups(order.size(), lay.maxKeys);
-    for (std::size_t size : leaves) {
-        std::fill(block.begin(), block.end(), 0);
-        put32(block.data(), static_cast<std::uint32_t>(size));
-        for (std::size_t i = 0; i < size; ++i) {
-            const auto& entry = entries[order[at + i]];
-            std::uint8_t* item = block.data() + 8 + i * lay.itemLength;
-            put32(item, entry.second);
-            std::memcpy(item + 4, entry.first.data(), lay.keyLength);
-        }
-        const std::uint32_t page = nextPage(leaves.size() == 1);
-        writer.put(page, block);
-        ++nodes;
-        level.push_back({page, size ? entries[order[at + size - 1]].first : std::string()});
-        at += size;
+
+    // `total` items in as few groups of at most `capacity` as possible, sized evenly.
+    static std::vector<std::size_t> groups(std::size_t total, std::size_t capacity) {
+        const std::size_t count = std::max<std::size_t>(1, (total + capacity - 1) / capacity);
+        std::vector<std::size_t> sizes(count, total / count);
+        for (std::size_t i = 0; i < total % count; ++i) ++sizes[i];
+        return sizes;
     }
-    const std::uint32_t firstLeaf = level.front().page, lastLeaf = level.back().page;
-    while (level.size() > 1) {
-        std::vector<Child> up;
-        std::size_t from = 0;
-        const std::vector<std::size_t> nodesHere = groups(level.size(), lay.maxKeys + 1);
-        for (std::size_t size : nodesHere) {
-            std::fill(block.begin(), block.end(), 0);
-            put32(block.data(), static_cast<std::uint32_t>(size - 1));
+
+    std::uint32_t nextPage(bool isRoot) {
+        ++nodes_;
+        if (isRoot && keepRoot_) return oldRoot_;
+        if (reusable_.empty()) return s_.allocate();
+        const std::uint32_t page = reusable_.back();
+        reusable_.pop_back();
+        return page;
+    }
+
+    std::uint8_t* item(std::size_t i) { return block_.data() + 8 + i * lay_.itemLength; }
+
+    std::vector<Child> writeLeaves(const KeyedRecords& entries, const std::vector<std::size_t>& order) {
+        std::vector<Child> leaves;
+        const std::vector<std::size_t> sizes = groups(order.size(), lay_.maxKeys);
+        std::size_t at = 0;
+        for (std::size_t size : sizes) {
+            std::fill(block_.begin(), block_.end(), 0);
+            put32(block_.data(), static_cast<std::uint32_t>(size));
             for (std::size_t i = 0; i < size; ++i) {
-                std::uint8_t* item = block.data() + 8 + i * lay.itemLength;
-                put32(item, level[from + i].page);
-                if (i + 1 < size) std::memcpy(item + 4, level[from + i].last.data(), lay.keyLength);
+                const auto& [key, recno] = entries[order[at + i]];
+                put32(item(i), recno);
+                std::memcpy(item(i) + 4, key.data(), lay_.keyLength);
             }
-            const std::uint32_t page = nextPage(nodesHere.size() == 1);
-            writer.put(page, block);
-            ++nodes;
-            up.push_back({page, level[from + size - 1].last});
+            const std::uint32_t page = nextPage(sizes.size() == 1);
+            writer_.put(page, block_);
+            leaves.push_back({page, size ? entries[order[at + size - 1]].first : std::string()});
+            at += size;
+        }
+        return leaves;
+    }
+
+    std::vector<Child> writeLevel(const std::vector<Child>& below) {
+        std::vector<Child> level;
+        const std::vector<std::size_t> sizes = groups(below.size(), lay_.maxKeys + 1);
+        std::size_t from = 0;
+        for (std::size_t size : sizes) {
+            std::fill(block_.begin(), block_.end(), 0);
+            put32(block_.data(), static_cast<std::uint32_t>(size - 1));
+            for (std::size_t i = 0; i < size; ++i) {
+                put32(item(i), below[from + i].page);
+                if (i + 1 < size) std::memcpy(item(i) + 4, below[from + i].last.data(), lay_.keyLength);
+            }
+            const std::uint32_t page = nextPage(sizes.size() == 1);
+            writer_.put(page, block_);
+            level.push_back({page, below[from + size - 1].last});
             from += size;
         }
-        level = std::move(up);
+        return level;
     }
-    writer.flush();
-    for (std::uint32_t page : reusable) s.release(page);
 
+    Session& s_;
+    const TagLayout& lay_;
+    std::uint32_t oldRoot_;
+    bool keepRoot_;
+    BlockWriter writer_;
+    std::vector<std::uint8_t> block_;
+    std::vector<std::uint32_t> reusable_;
+    std::uint32_t nodes_ = 0;
+};
+
+}  // namespace
+
+void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> entries) {
+    Impl& f = *impl_;
+    const TagLayout& lay = f.layout(tag);
+    f.requireWritable();
+    for (auto& entry : entries) entry.first = normalizedKey(f, lay, entry.first);
+    const std::vector<std::size_t> order = tagOrder(lay, entries);
+
+    Session s(f, LockKind::Write);
+    Tree tree(s, tag);
     TagHead& head = tree.head();
-    head.setRoot(level.front().page);
-    head.setPages(nodes * f.blockPages);
+    const BulkLoader::Result loaded = BulkLoader(s, f, lay, head.root()).load(entries, order);
+    head.setRoot(loaded.root);
+    head.setPages(loaded.nodes * f.blockPages);
     head.setHasKeys(!order.empty());
-    head.setLeaves(firstLeaf, lastLeaf);
+    head.setLeaves(loaded.firstLeaf, loaded.lastLeaf);
     head.bumpSerial();
     s.flush();
     head.write();
