@@ -646,6 +646,22 @@ TEST(MdxBuild, ClearEmptiesEveryTagAndShrinksTheFile) {
     EXPECT_EQ(walk(mdx, 1), (std::vector<Entry>{{pad("again", 20), 1}}));
 }
 
+TEST(MdxBuild, FreedPagesAreUsedAgain) {
+    TempDir dir;
+    const std::string path = dir.file("F.MDX");
+    MdxFile mdx = MdxFile::create(path, "F", std::vector<TagInfo>{charTag("A", 40), charTag("B", 40)});
+    const auto fill = [&](int tag) {
+        for (std::uint32_t r = 1; r <= 2000; ++r) ASSERT_TRUE(mdx.insert(tag, "key" + std::to_string(r * 7919 % 2000), r));
+    };
+    fill(0);
+    const auto size = fs::file_size(path);
+    for (std::uint32_t r = 1; r <= 2000; ++r) ASSERT_TRUE(mdx.remove(0, "key" + std::to_string(r * 7919 % 2000), r));
+    EXPECT_EQ(mdx.keyCount(0), 0u);
+    fill(1);  // the other tag takes the blocks the first one gave back
+    EXPECT_EQ(fs::file_size(path), size);
+    EXPECT_TRUE(mdx.checkStructure(1).empty());
+}
+
 // ---- damaged files ----
 
 class MdxDamage : public ::testing::Test {
