@@ -11,7 +11,6 @@ namespace korban::data {
 
 using detail::addHandler;
 using detail::hasRecord;
-using detail::isIntegerText;
 using detail::moneyOf;
 using detail::OpenForRule;
 using detail::setMoney;
@@ -20,14 +19,6 @@ using store::AbortOperation;
 using store::DataSetState;
 using store::TTzDbf;
 using store::TTzField;
-
-namespace {
-
-void copyHeaderDate(TTzDbf& from, TTzDbf& line) {
-    if (hasRecord(from)) line.FieldByName("FECHA").SetAsDate(from.FieldByName("FECHA").AsDate());
-}
-
-}  // namespace
 
 void TDM_TABLAS::attachMasterRules() {
     struct Master {
@@ -62,22 +53,14 @@ void TDM_TABLAS::attachMasterRules() {
 
 void TDM_TABLAS::attachDocumentRules() {
     // Budgets.
-    TB_PRE_CAB.OnNewRecord = [this](TTzDbf& header) {
-        if (auto number = takeNumber("N_PRESUP")) {
-            header.FieldByName("N_ALBARAN").SetAsInteger(*number);
-            header.FieldByName("C_ALBARAN").SetAsString(std::to_string(*number));
-        }
-    };
+    TB_PRE_CAB.OnNewRecord = [this](TTzDbf& header) { numberDocument(header, "N_PRESUP"); };
     TB_PRE_CAB.BeforePost = [](TTzDbf& header) {
         const Money base = moneyOf(header.FieldByName("TTBASE_EU"));
         const Money discount = base.scaled(header.FieldByName("DTO").AsInteger(), 100);
         setMoney(header.FieldByName("TOTAL_EU"), base - discount);
         header.FieldByName("C_CLIENTE").SetAsString(std::to_string(header.FieldByName("CLIENTE").AsInteger()));
     };
-    TB_PRE_CAB.BeforeDelete = [this](TTzDbf& header) {
-        const std::int64_t number = header.FieldByName("N_ALBARAN").AsInteger();
-        deleteLines(TB_PRE_DET, [number](TTzDbf& line) { return line.FieldByName("N_ALBARAN").AsInteger() == number; });
-    };
+    TB_PRE_CAB.BeforeDelete = [this](TTzDbf& header) { deleteNumberedLines(header, TB_PRE_DET); };
     TB_PRE_DET.OnNewRecord = [this](TTzDbf& line) {
         line.FieldByName("N_LINEA").SetAsInteger(next_line == 0 ? 1 : next_line);
         if (hasRecord(TB_PRE_CAB))
@@ -87,13 +70,7 @@ void TDM_TABLAS::attachDocumentRules() {
 
     // Goods receipts.
     TB_COMPRAS_CAB.BeforePost = [this](TTzDbf& header) {
-        const std::int64_t provider = header.FieldByName("PROVEEDOR").AsInteger();
-        header.FieldByName("C_PROVEEDO").SetAsString(std::to_string(provider));
-        if (provider == 0) return;
-        const store::Date date = header.FieldByName("FECHA").AsDate();
-        OpenForRule open(TB_PROVEEDORES);
-        changeRecord(TB_PROVEEDORES, std::to_string(provider),
-                     [&](TTzDbf& p) { p.FieldByName("ULT_COMPRA").SetAsDate(date); });
+        stampParty(header, "PROVEEDOR", "C_PROVEEDO", TB_PROVEEDORES);
     };
     TB_COMPRAS_CAB.BeforeDelete = [this](TTzDbf& header) {
         const std::string number = trimmed(header.FieldByName("N_ALBARAN").AsString());
@@ -157,21 +134,9 @@ void TDM_TABLAS::attachDocumentRules() {
 }
 
 void TDM_TABLAS::budgetLineBeforePost(TTzDbf& line) {
-    const std::string reference = trimmed(line.FieldByName("REFERENCIA").AsString());
-    if (!isIntegerText(line.FieldByName("N_ALBARAN").AsString()) || reference.empty()) throw AbortOperation();
     OpenForRule open(TB_ARTICULOS);
-    if (!TB_ARTICULOS.FindExact(std::to_string(line.FieldByName("CODIGO").AsInteger()))) {
-        inform(kUnknownArticleText);
-        line.FieldByName("REFERENCIA").SetAsString("");
-        throw AbortOperation();
-    }
+    completeLineFromArticle(line, TB_PRE_CAB);
     TTzDbf& article = TB_ARTICULOS;
-    const std::int64_t taxType = article.FieldByName("IVA").AsInteger();
-    line.FieldByName("CODIGO").SetAsInteger(article.FieldByName("CODIGO").AsInteger());
-    line.FieldByName("FAMILIA").SetAsInteger(article.FieldByName("FAMILIA").AsInteger());
-    copyHeaderDate(TB_PRE_CAB, line);
-    line.FieldByName("T_IVA").SetAsInteger(taxType);
-    line.FieldByName("IVA").SetAsInteger(state_.vatRate(static_cast<int>(taxType)));
     // "*" and "#" references keep the description and price typed on the line.
     const std::string raw = line.FieldByName("REFERENCIA").AsString();
     if (state_.fixedPrices() == "S" && !raw.starts_with('*') && !raw.starts_with('#')) {

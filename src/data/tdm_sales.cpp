@@ -43,27 +43,13 @@ using store::TTzDbf;
 
 void TDM_TABLAS::attachSaleRules() {
     TB_CDTO_CAB.OnNewRecord = [this](TTzDbf& header) {
-        if (auto number = takeNumber("N_CREDITO")) {
-            header.FieldByName("N_ALBARAN").SetAsInteger(*number);
-            header.FieldByName("C_ALBARAN").SetAsString(std::to_string(*number));
-        }
+        numberDocument(header, "N_CREDITO");
         header.FieldByName("TURNO").SetAsString(state_.shiftCode());
         header.FieldByName("FECHA").SetAsDate(state_.workDate());
         header.FieldByName("HORA").SetAsString(state_.timeOfDay());
     };
-    TB_CDTO_CAB.BeforePost = [this](TTzDbf& header) {
-        const std::int64_t client = header.FieldByName("CLIENTE").AsInteger();
-        header.FieldByName("C_CLIENTE").SetAsString(std::to_string(client));
-        if (client == 0) return;
-        const store::Date date = header.FieldByName("FECHA").AsDate();
-        OpenForRule open(TB_CLIENTES);
-        changeRecord(TB_CLIENTES, std::to_string(client),
-                     [&](TTzDbf& c) { c.FieldByName("ULT_COMPRA").SetAsDate(date); });
-    };
-    TB_CDTO_CAB.BeforeDelete = [this](TTzDbf& header) {
-        const std::int64_t number = header.FieldByName("N_ALBARAN").AsInteger();
-        deleteLines(TB_CDTO_DET, [number](TTzDbf& line) { return line.FieldByName("N_ALBARAN").AsInteger() == number; });
-    };
+    TB_CDTO_CAB.BeforePost = [this](TTzDbf& header) { stampParty(header, "CLIENTE", "C_CLIENTE", TB_CLIENTES); };
+    TB_CDTO_CAB.BeforeDelete = [this](TTzDbf& header) { deleteNumberedLines(header, TB_CDTO_DET); };
 
     for (TTzDbf* lines : {&TB_CDTO_DET, &TB_CDTO_DET2, &TB_CDTO_DET3}) {
         lines->OnNewRecord = [this](TTzDbf& line) {
@@ -90,29 +76,34 @@ std::optional<TDM_TABLAS::StockLine> TDM_TABLAS::saleLineStock(TTzDbf& line) con
     return StockLine{line.FieldByName("CODIGO").AsInteger(), quantity};
 }
 
+void TDM_TABLAS::completeLineFromArticle(TTzDbf& line, TTzDbf& header) {
+    if (!isIntegerText(line.FieldByName("N_ALBARAN").AsString()) ||
+        trimmed(line.FieldByName("REFERENCIA").AsString()).empty())
+        throw AbortOperation();
+    TTzDbf& article = TB_ARTICULOS;
+    if (!article.FindExact(std::to_string(line.FieldByName("CODIGO").AsInteger()))) {
+        inform(kUnknownArticleText);
+        line.FieldByName("REFERENCIA").SetAsString("");
+        throw AbortOperation();
+    }
+    const std::int64_t taxType = article.FieldByName("IVA").AsInteger();
+    line.FieldByName("CODIGO").SetAsInteger(article.FieldByName("CODIGO").AsInteger());
+    line.FieldByName("FAMILIA").SetAsInteger(article.FieldByName("FAMILIA").AsInteger());
+    line.FieldByName("T_IVA").SetAsInteger(taxType);
+    line.FieldByName("IVA").SetAsInteger(state_.vatRate(static_cast<int>(taxType)));
+    if (hasRecord(header)) line.FieldByName("FECHA").SetAsDate(header.FieldByName("FECHA").AsDate());
+}
+
 void TDM_TABLAS::saleLineBeforePost(TTzDbf& line) {
     if (moneyOf(line.FieldByName("CANTIDAD")).isZero()) {
         line.Cancel();
         throw AbortOperation();
     }
-    if (!isIntegerText(line.FieldByName("N_ALBARAN").AsString()) ||
-        trimmed(line.FieldByName("REFERENCIA").AsString()).empty())
-        throw AbortOperation();
     OpenForRule open(TB_ARTICULOS);
-    if (!TB_ARTICULOS.FindExact(std::to_string(line.FieldByName("CODIGO").AsInteger()))) {
-        inform(kUnknownArticleText);
-        line.FieldByName("REFERENCIA").SetAsString("");
-        throw AbortOperation();
-    }
+    completeLineFromArticle(line, TB_CDTO_CAB);
     TTzDbf& article = TB_ARTICULOS;
     const std::int64_t code = article.FieldByName("CODIGO").AsInteger();
-    const std::int64_t taxType = article.FieldByName("IVA").AsInteger();
-    line.FieldByName("CODIGO").SetAsInteger(code);
     line.FieldByName("SALIDA").SetAsString(article.FieldByName("SALIDA").AsString());
-    line.FieldByName("FAMILIA").SetAsInteger(article.FieldByName("FAMILIA").AsInteger());
-    line.FieldByName("T_IVA").SetAsInteger(taxType);
-    line.FieldByName("IVA").SetAsInteger(state_.vatRate(static_cast<int>(taxType)));
-    if (hasRecord(TB_CDTO_CAB)) line.FieldByName("FECHA").SetAsDate(TB_CDTO_CAB.FieldByName("FECHA").AsDate());
     if (code == 0) return;
     const Money costWithTax = moneyOf(article.FieldByName("COSTOI_EU"));
     const Money netCost = moneyOf(article.FieldByName("COSTO_EU"));

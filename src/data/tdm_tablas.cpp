@@ -250,4 +250,25 @@ void TDM_TABLAS::deleteLines(TTzDbf& lines, const std::function<bool(TTzDbf&)>& 
     lines.First();
 }
 
+void TDM_TABLAS::numberDocument(TTzDbf& header, const char* counter) {
+    const auto number = takeNumber(counter);
+    if (!number) return;
+    header.FieldByName("N_ALBARAN").SetAsInteger(*number);
+    header.FieldByName("C_ALBARAN").SetAsString(std::to_string(*number));
+}
+
+void TDM_TABLAS::stampParty(TTzDbf& header, const char* codeField, const char* textField, TTzDbf& parties) {
+    const std::int64_t code = header.FieldByName(codeField).AsInteger();
+    header.FieldByName(textField).SetAsString(std::to_string(code));
+    if (code == 0) return;
+    const store::Date date = header.FieldByName("FECHA").AsDate();
+    OpenForRule open(parties);
+    changeRecord(parties, std::to_string(code), [&](TTzDbf& p) { p.FieldByName("ULT_COMPRA").SetAsDate(date); });
+}
+
+void TDM_TABLAS::deleteNumberedLines(TTzDbf& header, TTzDbf& lines) {
+    const std::int64_t number = header.FieldByName("N_ALBARAN").AsInteger();
+    deleteLines(lines, [number](TTzDbf& line) { return line.FieldByName("N_ALBARAN").AsInteger() == number; });
+}
+
 }  // namespace korban::data

@@ -123,8 +123,18 @@ private:
                       const std::function<void(store::TTzDbf&)>& change);
     bool moveStock(std::int64_t code, Money delta, const std::function<void(store::TTzDbf&)>& extra = {});
     void deleteLines(store::TTzDbf& lines, const std::function<bool(store::TTzDbf&)>& belongs);
+    // Document headers: the number from a counter into N_ALBARAN and C_ALBARAN; the party
+    // code copied as text and the party's ULT_COMPRA stamped with the document's date; the
+    // lines whose ticket number, read as a number, is the header's.
+    void numberDocument(store::TTzDbf& header, const char* counter);
+    void stampParty(store::TTzDbf& header, const char* codeField, const char* textField, store::TTzDbf& parties);
+    void deleteNumberedLines(store::TTzDbf& header, store::TTzDbf& lines);
     void inform(const std::string& text);
     std::string yearKey() const;
+
+    // Sale and budget lines: refuse an incomplete line, find its article in TB_ARTICULOS (which
+    // the caller keeps open) and copy the article's code, family and tax, and the header's date.
+    void completeLineFromArticle(store::TTzDbf& line, store::TTzDbf& header);
 
     // Sale lines.
     void saleLineBeforePost(store::TTzDbf& line);
