@@ -46,16 +46,6 @@ protected:
         StoreTest::TearDown();
     }
 
-    // Seeks need the production index; until a handle has one the tests that seek skip.
-    bool indexReady() {
-        store::TTzDbf& t = dm->TB_FPAGOS;
-        const bool wasOpen = t.Active();
-        if (!wasOpen) t.Open();
-        const bool ready = !t.TagNames().empty();
-        if (!wasOpen) t.Close();
-        return ready;
-    }
-
     // The control record of the work year with the state's tax rates and price mode.
     void makeControl() {
         store::TTzDbf& c = dm->TB_CONTROL;
@@ -151,8 +141,5 @@ protected:
     std::unique_ptr<data::TDM_TABLAS> dm;
     std::vector<std::string> infos;
 };
-
-#define SKIP_WITHOUT_INDEX() \
-    if (!indexReady()) GTEST_SKIP() << "the production index is not available yet"
 
 }  // namespace korban::testing

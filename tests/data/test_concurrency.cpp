@@ -62,7 +62,6 @@ int sell(data::PlainWorkstationState state, const std::vector<std::int64_t>& art
 using TwoWorkstations = DataTest;
 
 TEST_F(TwoWorkstations, SellAtTheSameTimeWithoutLosingNumbersLinesOrStock) {
-    SKIP_WITHOUT_INDEX();
     makeControl();
     std::vector<std::int64_t> articles;
     for (const char* ref : {"A", "B", "C", "D"}) articles.push_back(addArticle(ref, "1.50", 1, std::to_string(kStartStock)));
@@ -135,7 +134,6 @@ TEST_F(TwoWorkstations, SellAtTheSameTimeWithoutLosingNumbersLinesOrStock) {
 }
 
 TEST_F(TwoWorkstations, WritesWaitForTheOtherWorkstationsRecordLock) {
-    SKIP_WITHOUT_INDEX();
     makeControl();
     dm->TB_MESAS1.Open();
     dm->TB_MESAS1.Append();

@@ -77,7 +77,6 @@ TEST_F(Dbfread, ReadsTheSeededTablesWithTheSameValues) {
     int status = 0;
     korban::testing::run("/usr/bin/python3 -c 'import dbfread' 2>&1", &status);
     if (status != 0) GTEST_SKIP() << "python3-dbfread is not installed";
-    SKIP_WITHOUT_INDEX();
 
     data::SeedOptions options;
     options.dataFolder = state.dataFolder();

@@ -17,7 +17,6 @@ class Documents : public DataTest {
 protected:
     void SetUp() override {
         DataTest::SetUp();
-        if (!indexReady()) GTEST_SKIP() << "the production index is not available yet";
         makeControl();
     }
     std::int64_t addParty(TTzDbf& t, const std::string& name) {

@@ -17,7 +17,6 @@ class Sales : public DataTest {
 protected:
     void SetUp() override {
         DataTest::SetUp();
-        if (!indexReady()) GTEST_SKIP() << "the production index is not available yet";
         makeControl();
         beer = addArticle("CERVEZA", "1.80", 1, "100.00", "0.60");
         wine = addArticle("VINO", "2.50", 2, "50.00", "1.00");

@@ -48,10 +48,8 @@ TEST_F(TableSet, EveryHandleCreatesItsFileWithItsFieldsInItsFolder) {
             EXPECT_EQ(actual[i].decimals, declared[i].decimals) << def.handle << "." << declared[i].name;
         }
         for (const auto& calc : def.calculated) EXPECT_NE(t->FindField(calc.name), nullptr) << calc.name;
-        if (!t->TagNames().empty()) {
-            EXPECT_EQ(t->TagNames(), tagNames(def)) << def.handle;
-            EXPECT_EQ(t->ActiveTag(), tagNames(def).front()) << def.handle;
-        }
+        EXPECT_EQ(t->TagNames(), tagNames(def)) << def.handle;
+        EXPECT_EQ(t->ActiveTag(), tagNames(def).front()) << def.handle;
         t->Close();
     }
     EXPECT_EQ(handles.size(), 33u);
@@ -167,7 +165,6 @@ TEST_F(TableSet, FieldObjectsByModuleNameCarryTheirFormats) {
 }
 
 TEST_F(TableSet, UniqueReferenceTagShowsOneArticlePerReference) {
-    SKIP_WITHOUT_INDEX();
     makeControl();
     const std::int64_t first = addArticle("8410000000001", "1.00");
     addArticle("8410000000001", "2.00");
@@ -182,7 +179,6 @@ TEST_F(TableSet, UniqueReferenceTagShowsOneArticlePerReference) {
 }
 
 TEST_F(TableSet, AMissingIndexIsRebuiltWithEveryTag) {
-    SKIP_WITHOUT_INDEX();
     makeControl();
     addArticle("A", "1.00");
     dm->TB_ARTICULOS.Close();
