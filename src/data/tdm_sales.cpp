@@ -140,6 +140,7 @@ void TDM_TABLAS::saleLineAfterPost(TTzDbf& line) {
 }
 
 void TDM_TABLAS::NextTicketLine() {
+    if (!hasRecord(TB_CDTO_CAB)) return;   // no current ticket to number for
     OpenForRule open(TEMP_CDTO_DET);
     TTzDbf& lines = TEMP_CDTO_DET;
     if (lines.RecordCount() == 0) return;
