@@ -12,6 +12,7 @@
 
 #include "mdx_keys.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -74,14 +75,17 @@ public:
     std::span<const TagInfo> tags() const;
     int findTag(std::string_view name) const;  // without regard to case; -1 when absent
 
-    // The key of a character tag may be shorter than the key length (it is blank-padded);
-    // numeric and date keys must have their full length.
+    // The key of a character tag may be shorter than the key length (it is blank-padded;
+    // longer gives KeyTooLong); numeric and date keys must have their full length
+    // (TypeMismatch). A file opened read-only gives ReadOnlyTable, a bad tag number
+    // InvalidIndexOrder.
     // False, adding nothing, when a unique tag already holds the key or the entry is there.
     bool insert(int tag, std::string_view key, std::uint32_t recno);
     // False when the entry was not there.
     bool remove(int tag, std::string_view key, std::uint32_t recno);
     // Several changes (the keys of one record in every tag, or many records) under one lock,
     // each page read and written once; the result of each as insert / remove would give it.
+    // When one of them meets a damaged tree, nothing is written.
     std::vector<bool> apply(std::span<const KeyChange> changes);
     void clear();  // empties every tag
     // Replaces the tag's entries: sorted by key in tag order, equal keys by record number,
