@@ -189,8 +189,8 @@ def py(expr):
     return re.sub(r'[A-Za-z_][A-Za-z0-9_]*',
                   lambda m: funcs.get(m.group(0).upper(), "v[%r]" % m.group(0).upper()), expr)
 recs = list(read_dbf(sys.argv[1]))
-for n, spec in enumerate(sys.argv[2:]):
-    expr, cond = spec.split('|')
+for n, definition in enumerate(sys.argv[2:]):
+    expr, cond = definition.split('|')
     for recno, deleted, v in recs:
         if cond == '.FALSE.' or (cond == '.NOT. DELETED()' and deleted): continue
         k = eval(py(expr))
