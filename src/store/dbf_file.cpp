@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -145,12 +146,15 @@ DbfFile DbfFile::create(const std::string& path, std::span<const FieldDef> field
     }
     header[headerLength - 1] = kTerminator;
     header[headerLength] = kEndOfFile;
+    const std::string temporary = temporarySibling(path);
     try {
-        File file = File::create(path);
+        File file = File::create(temporary);
         file.writeAt(0, header.data(), header.size());
     } catch (const DbfError&) {
+        std::remove(temporary.c_str());
         throw DbfError(ErrorCode::CouldNotCreate, "\"" + path + "\"");
     }
+    publishFile(temporary, path);
     return open(path, true, false);
 }
 
@@ -240,7 +244,7 @@ bool DbfFile::hasMemoFields() const {
                        [](const FieldDef& f) { return f.type == FieldType::Memo; });
 }
 
-std::uint32_t DbfFile::refreshRecordCount() {
+std::uint32_t DbfFile::refreshRecordCount() const {
     unsigned char c[4];
     file_.readExact(4, c, 4);
     const std::uint32_t count = get32(c);
@@ -253,12 +257,14 @@ std::uint32_t DbfFile::refreshRecordCount() {
 }
 
 void DbfFile::readRecord(std::uint32_t recno, char* buffer) const {
+    if (recno > recordCount_) refreshRecordCount();
     if (recno == 0 || recno > recordCount_)
         throw DbfError(ErrorCode::NoCurrentRecord, "\"" + file_.path() + "\" record " + std::to_string(recno));
     file_.readExact(headerLength_ + std::uint64_t(recno - 1) * recordLength_, buffer, recordLength_);
 }
 
 void DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const {
+    if (first - 1 + std::uint64_t(count) > recordCount_) refreshRecordCount();
     if (first == 0 || count == 0 || first - 1 + std::uint64_t(count) > recordCount_)
         throw DbfError(ErrorCode::NoCurrentRecord, "\"" + file_.path() + "\" records " + std::to_string(first) +
                                                        "+" + std::to_string(count));

@@ -45,7 +45,9 @@ public:
     static constexpr std::uint32_t kMaxRecords = 0x3FFFFFFF;
 
     DbfFile() = default;
-    // Writes an empty table. Throws CouldNotCreate with the quoted path on any failure.
+    // Writes an empty table. Throws CouldNotCreate with the quoted path on any failure. The
+    // file appears whole or not at all; when another workstation creates it at the same
+    // moment, theirs is kept and opened.
     static DbfFile create(const std::string& path, std::span<const FieldDef> fields,
                           TableLanguage language, bool withIndex);
     // Validates the header; a damaged one throws CorruptTable naming the file. With
@@ -70,8 +72,10 @@ public:
 
     // The count as last read; `refreshRecordCount` reads it from disk again.
     std::uint32_t recordCount() const { return recordCount_; }
-    std::uint32_t refreshRecordCount();
+    std::uint32_t refreshRecordCount() const;
 
+    // A record past the count last read makes the count be read again first: an index may
+    // already hold a record another workstation has just appended.
     void readRecord(std::uint32_t recno, char* buffer) const;
     // `count` consecutive records from `first`, all within the known count.
     void readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const;
@@ -97,7 +101,7 @@ private:
     std::uint8_t version_ = kVersionPlain;
     std::uint16_t headerLength_ = 0;
     std::uint16_t recordLength_ = 0;
-    std::uint32_t recordCount_ = 0;
+    mutable std::uint32_t recordCount_ = 0;  // follows other workstations' appends
     bool mdxFlag_ = false;
     std::uint8_t languageDriver_ = 0;
     Date lastUpdate_;

@@ -166,6 +166,20 @@ GuardLock::~GuardLock() {
     }
 }
 
+std::string temporarySibling(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+bool publishFile(const std::string& temporary, const std::string& path) {
+    const int rc = ::link(temporary.c_str(), path.c_str());
+    const int err = errno;
+    ::unlink(temporary.c_str());
+    if (rc == 0) return true;
+    if (err == EEXIST) return false;
+    throw DbfError(ErrorCode::CouldNotCreate, "\"" + path + "\"");
+}
+
 std::string resolveCaseInsensitive(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -94,6 +94,13 @@ private:
     bool held_ = false;
 };
 
+// A private name beside `path` for a file that is written completely before it is published.
+std::string temporarySibling(const std::string& path);
+// Gives the finished file `temporary` the name `path` in one step, unless a file of that
+// name exists already (another workstation published it first): then `temporary` is removed
+// and the answer is false. Throws CouldNotCreate for other failures.
+bool publishFile(const std::string& temporary, const std::string& path);
+
 // The exact spelling of an existing file whose name differs from `path` only in case (a data
 // folder copied from a case-insensitive file system); `path` itself when it exists or when
 // nothing matches.

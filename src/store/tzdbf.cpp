@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -135,15 +136,20 @@ void TTzDbf::createTable() {
         if (e.code() == ErrorCode::EmptyFieldList) throw;
         throw DbfError(ErrorCode::CouldNotCreate, "\"" + DbfFileName + "\" " + e.context());
     }
-    DbfFile::create(DbfFileName, fields, TableLang, false);
+    // The memo file comes first: whoever finds the table finds its memo file too.
     const bool memo = std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.type == FieldType::Memo; });
-    if (memo) {
+    const std::string memoPath = withExtension(DbfFileName, ".dbt");
+    if (memo && !fs::exists(resolveCaseInsensitive(memoPath))) {
+        const std::string temporary = temporarySibling(memoPath);
         try {
-            MemoFile::create(withExtension(DbfFileName, ".dbt"), fs::path(DbfFileName).stem().string());
+            MemoFile::create(temporary, fs::path(DbfFileName).stem().string());
         } catch (const DbfError&) {
-            throw DbfError(ErrorCode::CouldNotCreate, "\"" + withExtension(DbfFileName, ".dbt") + "\"");
+            std::remove(temporary.c_str());
+            throw DbfError(ErrorCode::CouldNotCreate, "\"" + memoPath + "\"");
         }
+        publishFile(temporary, memoPath);
     }
+    DbfFile::create(DbfFileName, fields, TableLang, false);
 }
 
 void TTzDbf::buildFieldObjects() {
@@ -257,7 +263,7 @@ bool TTzDbf::inScope(const char* record, std::uint32_t recno) const {
 }
 
 bool TTzDbf::loadRecord(std::uint32_t recno) {
-    if (recno == 0 || recno > table_.recordCount()) return false;
+    if (recno == 0 || (recno > table_.recordCount() && recno > table_.refreshRecordCount())) return false;
     table_.readRecord(recno, buffer_.data());
     return true;
 }
@@ -457,6 +463,12 @@ std::uint32_t TTzDbf::RecordCount() {
 }
 
 void TTzDbf::Refresh() {
+    if (posting_) {
+        // Called from a lock-failure handler in the middle of a post: only what other
+        // workstations wrote meanwhile is read again; the change being posted stays.
+        guarded("Refresh", [&] { table_.refreshRecordCount(); });
+        return;
+    }
     guarded("Refresh", [&] {
         requireOpen("Refresh");
         checkBrowseMode();
@@ -670,6 +682,11 @@ bool TTzDbf::Post() {
     if (state_ != DataSetState::Insert && state_ != DataSetState::Edit) return true;
     if (BeforePost) BeforePost(*this);
     bool written = false;
+    struct PostingFlag {
+        bool& flag;
+        explicit PostingFlag(bool& f) : flag(f) { flag = true; }
+        ~PostingFlag() { flag = false; }
+    } postingFlag(posting_);
     guarded("Post", [&] {
         if (state_ == DataSetState::Insert) {
             const bool locked = exclusive_ || lockWithRetry([&] { return ALock(); }, OnALockFailedOnInsert, "Insert");
@@ -908,6 +925,11 @@ void TTzDbf::releaseRecordLock(std::uint32_t recno) {
     const std::uint64_t start = File::kLockBase + table_.headerLength() +
                                 std::uint64_t(recno - 1) * table_.recordLength();
     table_.file().unlock(start, table_.recordLength());
+}
+
+void TTzDbf::UnLock(std::uint32_t recno) {
+    if (!table_.isOpen()) return;
+    guarded("UnLock", [&] { releaseRecordLock(recno); });
 }
 
 void TTzDbf::UnLock() {

@@ -126,6 +126,8 @@ public:
     bool IsEmpty() const { return recno_ == 0; }
     std::uint32_t RecNo() const { return recno_; }
     std::uint32_t RecordCount();       // records of the file, read fresh from the header
+    // Re-reads the count and the current record (posting a pending change first). Called
+    // by a lock-failure handler during a post, it only re-reads the count.
     void Refresh();
     Bookmark GetBookmark() const { return Bookmark{recno_}; }
     void GotoBookmark(const Bookmark& bookmark);
@@ -172,6 +174,7 @@ public:
     bool RLock();                      // the current record
     bool RLock(std::uint32_t recno);
     void UnLock();                     // every lock of this handle
+    void UnLock(std::uint32_t recno);  // one record's lock
     bool IsLocked(std::uint32_t recno) const { return recordLocks_.count(recno) != 0; }
 
     // ---- Bound controls ----
@@ -275,6 +278,7 @@ private:
     bool eof_ = true;
     bool found_ = false;
     bool modified_ = false;
+    bool posting_ = false;            // inside Post, where lock handlers may call Refresh
 
     std::unique_ptr<Expression> filter_;
     std::string filterText_;

@@ -78,6 +78,7 @@ void TTzDbf::positionOnFirstVisible() {
             IndexList.empty())
             throw;
         const std::string path = index_ ? index_->path() : mdxPathOf(DbfFileName);
+        GuardLock guard(table_.file(), File::kIndexGuard, LockKind::Write);
         index_.reset();
         activeTag_ = -1;
         lastEntry_.reset();
@@ -88,6 +89,9 @@ void TTzDbf::positionOnFirstVisible() {
 }
 
 void TTzDbf::openIndex() {
+    // Workstations opening a table at the same moment decide about its index one at a time,
+    // so a missing index is built once and the others open it.
+    GuardLock guard(table_.file(), File::kIndexGuard, ReadOnly ? LockKind::Read : LockKind::Write);
     activeTag_ = -1;
     lastEntry_.reset();
     std::vector<TagSpec> specs;

@@ -351,8 +351,9 @@ TEST_F(IndexTest, InterruptedPostIsFoundByTheCheckAndRepairedByReindex) {
     EXPECT_EQ(again->RecordCount(), 6u);
 }
 
+// Both processes also find the table missing and create it at the same moment: one
+// creation wins, the other opens what it made, and the index is built once.
 TEST_F(IndexTest, TwoProcessesAppendUnderTheAppendLockAndLoseNothing) {
-    { auto t = table(); t->Open(); }
     constexpr int kPerChild = 150;
     std::vector<pid_t> children;
     for (int c = 0; c < 2; ++c) {
@@ -361,7 +362,10 @@ TEST_F(IndexTest, TwoProcessesAppendUnderTheAppendLockAndLoseNothing) {
             int status = 0;
             try {
                 auto t = table();
-                t->OnALockFailedOnInsert = [](TTzDbf&, bool& retry) { retry = true; };
+                t->OnALockFailedOnInsert = [](TTzDbf& d, bool& retry) {
+                    d.Refresh();  // inside the post: re-reads the count, keeps the new record
+                    retry = true;
+                };
                 t->Open();
                 for (int i = 0; i < kPerChild; ++i) {
                     t->Append();
