@@ -116,32 +116,39 @@ const std::vector<std::string>& ControlFieldList() {
     return fields;
 }
 
-DbfControlRecordStore::DbfControlRecordStore(const std::string& dataFolder) {
-    table_.DbfFileName = (std::filesystem::path(dataFolder) / "control.dbf").string();
-    table_.DbfFields = ControlFieldList();
-    table_.IndexList = {"CONTROL_1,F,T,referencia", ""};
-    table_.HideDeletedRecs = true;
+DbfControlRecordStore::Handle::Handle(const std::string& dataFolder) {
+    table.DbfFileName = (std::filesystem::path(dataFolder) / "control.dbf").string();
+    table.DbfFields = ControlFieldList();
+    table.IndexList = {"CONTROL_1,F,T,referencia", ""};
 }
 
-void DbfControlRecordStore::open() { table_.Open(); }
-void DbfControlRecordStore::close() { table_.Close(); }
+DbfControlRecordStore::DbfControlRecordStore(const std::string& dataFolder)
+    : DbfControlRecordStore(std::make_unique<Handle>(dataFolder)) {}
 
-ControlRecord DbfControlRecordStore::current() {
+void TableControlRecordStore::open() {
+    table_.HideDeletedRecs = true;
+    table_.Open();
+}
+
+void TableControlRecordStore::close() { table_.Close(); }
+
+ControlRecord TableControlRecordStore::current() {
     ControlRecord record;
     for (int i = 0; i < table_.FieldCount(); ++i) {
         store::TTzField& field = table_.Fields(i);
+        if (field.Kind() != store::FieldKind::Data) continue;
         const bool number = field.DataType() == store::FieldType::Numeric || field.DataType() == store::FieldType::Float;
         record[field.FieldName()] = number ? std::to_string(field.AsInteger()) : field.AsString();
     }
     return record;
 }
 
-std::optional<ControlRecord> DbfControlRecordStore::find(int year) {
+std::optional<ControlRecord> TableControlRecordStore::find(int year) {
     if (!table_.Locate("REFERENCIA", {std::to_string(year)})) return std::nullopt;
     return current();
 }
 
-std::optional<ControlRecord> DbfControlRecordStore::last() {
+std::optional<ControlRecord> TableControlRecordStore::last() {
     std::optional<ControlRecord> best;
     for (table_.First(); !table_.Eof(); table_.Next()) {
         const std::string reference = table_.FieldByName("REFERENCIA").AsString();
@@ -150,7 +157,7 @@ std::optional<ControlRecord> DbfControlRecordStore::last() {
     return best;
 }
 
-void DbfControlRecordStore::append(const ControlRecord& values) {
+void TableControlRecordStore::append(const ControlRecord& values) {
     table_.Append();
     try {
         for (const auto& [name, text] : values)

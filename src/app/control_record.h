@@ -57,9 +57,12 @@ void ApplyControlDefaults(WorkstationState& state);
 // The control table's file definition (name, type, width, decimals).
 const std::vector<std::string>& ControlFieldList();
 
-class DbfControlRecordStore : public ControlRecordStore {
+// The store over a control table handle: the data module's TB_CONTROL, or a handle of its
+// own (DbfControlRecordStore). Seeks by REFERENCIA on the handle's index when it has one, and
+// by a walk of the table when it has none.
+class TableControlRecordStore : public ControlRecordStore {
 public:
-    explicit DbfControlRecordStore(const std::string& dataFolder);
+    explicit TableControlRecordStore(store::TTzDbf& table) : table_(table) {}
     void open() override;
     void close() override;
     std::optional<ControlRecord> find(int year) override;
@@ -68,7 +71,22 @@ public:
 
 private:
     ControlRecord current();
-    store::TTzDbf table_{"TB_CONTROL"};
+    store::TTzDbf& table_;
+};
+
+// control.dbf in the given data folder, through a handle of its own.
+class DbfControlRecordStore : public TableControlRecordStore {
+public:
+    explicit DbfControlRecordStore(const std::string& dataFolder);
+
+private:
+    struct Handle {
+        explicit Handle(const std::string& dataFolder);
+        store::TTzDbf table{"TB_CONTROL"};
+    };
+    explicit DbfControlRecordStore(std::unique_ptr<Handle> handle)
+        : TableControlRecordStore(handle->table), handle_(std::move(handle)) {}
+    std::unique_ptr<Handle> handle_;
 };
 
 // True when folder holds a file of that name, whatever its case (a data folder copied from

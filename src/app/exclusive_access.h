@@ -12,6 +12,8 @@ class ExclusiveAccessProbe {
 public:
     virtual ~ExclusiveAccessProbe() = default;
     virtual bool tryExclusive(const WorkstationState& state) = 0;
+    // Clears what a successful test left marked, once the parameters editor has closed.
+    virtual void release() {}
 };
 
 // control.dbf in the data folder, datos_ms1..4.dbf in the year folder. A file that does not

@@ -12,6 +12,10 @@
 #include <functional>
 #include <map>
 
+namespace korban::data {
+class TDM_TABLAS;
+}
+
 namespace korban::ui {
 class MessageService;
 }
@@ -26,6 +30,9 @@ public:
 
     ShellFormLauncher(QWidget* parent, ui::MessageService& messages, StoreFactory controlStore);
     void setWorkstation(Workstation* workstation) { workstation_ = workstation; }
+    // The data module the function forms open their tables through (none in shell tests).
+    void setTables(data::TDM_TABLAS* tables) { tables_ = tables; }
+    data::TDM_TABLAS* tables() const { return tables_; }
     void registerForm(FormId form, Factory factory);
     bool open(FormId form) override;
 
@@ -34,6 +41,7 @@ private:
     ui::MessageService& messages_;
     StoreFactory controlStore_;
     Workstation* workstation_ = nullptr;
+    data::TDM_TABLAS* tables_ = nullptr;
     std::map<FormId, Factory> factories_;
 };
 

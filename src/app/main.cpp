@@ -1,6 +1,7 @@
 // Program entry: the application title, the look, the table store's error boxes, then the
 // main window, whose creation runs the start-up sequence; closing it ends the program.
 #include "app/clock.h"
+#include "app/data_bridge.h"
 #include "app/shell_model.h"
 #include "app/tf_menu.h"
 #include "app/version.h"
@@ -49,9 +50,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (const QString& a : app.arguments().mid(1)) arguments.push_back(a.toStdString());
 
+    // The data module first (it opens no table), then the main window, whose state it reads.
+    korban::app::DataStateView dataState;
+    korban::data::TDM_TABLAS tables(dataState);
+    tables.OnInformation = [&messages](const std::string& text) {
+        messages.information(QString::fromUtf8(korban::app::texts::kAppTitle), QString::fromStdString(text));
+    };
     korban::app::TfMenu menu({programFolder(), arguments, korban::app::MachineIdentity(), korban::app::ProgramVersion()},
-                             clock,
-                             messages);
+                             clock, messages, &tables);
+    dataState.attach(&menu.model());
     menu.startUp();
     menu.showOnScreen();
     return app.exec();

@@ -296,6 +296,7 @@ TouchResult ShellModel::contadoresClick() {
         return TouchResult::Refused;
     }
     const bool opened = launch(FormId::Parametros, "Parametros");
+    services_.exclusive->release();
     computePrinterIndexes();
     loadControlRecord();
     return opened ? TouchResult::Opened : TouchResult::Unavailable;

@@ -1,5 +1,6 @@
 #include "tf_menu.h"
 
+#include "data_bridge.h"
 #include "drawer_report.h"
 #include "menu_pictures.h"
 #include "text_helpers.h"
@@ -70,15 +71,25 @@ QWidget* indicator(QWidget* parent, const char* name, const QPixmap& picture, co
 
 }  // namespace
 
-TfMenu::TfMenu(ShellSetup setup, Clock& clock, ui::MessageService& messages, int splashMs)
+TfMenu::TfMenu(ShellSetup setup, Clock& clock, ui::MessageService& messages, data::TDM_TABLAS* tables, int splashMs)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), messages_(messages) {
     setObjectName("TfMenu");
     setWindowTitle(q(texts::kAppTitle));
     setAccessibleName(QStringLiteral("Menú principal"));
-    auto storeFactory = [](const std::string& data) -> std::unique_ptr<ControlRecordStore> {
-        return std::make_unique<DbfControlRecordStore>(data);
-    };
+    ShellFormLauncher::StoreFactory storeFactory;
+    if (tables) {
+        storeFactory = [tables](const std::string&) -> std::unique_ptr<ControlRecordStore> {
+            return std::make_unique<TableControlRecordStore>(tables->TB_CONTROL);
+        };
+        probe_ = std::make_unique<TdmExclusiveAccessProbe>(*tables);
+    } else {
+        storeFactory = [](const std::string& data) -> std::unique_ptr<ControlRecordStore> {
+            return std::make_unique<DbfControlRecordStore>(data);
+        };
+        probe_ = std::make_unique<DbfExclusiveAccessProbe>();
+    }
     forms_ = std::make_unique<ShellFormLauncher>(this, messages_, storeFactory);
+    forms_->setTables(tables);
     splash_ = std::make_unique<FlashSplash>(this, splashMs);
 
     ShellServices services;
@@ -86,7 +97,7 @@ TfMenu::TfMenu(ShellSetup setup, Clock& clock, ui::MessageService& messages, int
     services.messages = &messages_;
     services.forms = forms_.get();
     services.splash = splash_.get();
-    services.exclusive = &probe_;
+    services.exclusive = probe_.get();
     services.controlStore = storeFactory;
     services.printerNames = SystemPrinterNames;
     services.drawerReport = [this](const WorkstationState& state) { PrintDrawerReport(state, model_->printers()); };

@@ -17,6 +17,10 @@
 class QLabel;
 class QTimer;
 
+namespace korban::data {
+class TDM_TABLAS;
+}
+
 namespace korban::ui {
 class MessageService;
 class PictureButton;
@@ -28,7 +32,10 @@ namespace korban::app {
 class TfMenu : public QMainWindow {
     Q_OBJECT
 public:
-    TfMenu(ShellSetup setup, Clock& clock, ui::MessageService& messages, int splashMs = 4000);
+    // tables: the data module, whose TB_CONTROL the shell uses; without it (tests) the shell
+    // opens control.dbf with a handle of its own.
+    TfMenu(ShellSetup setup, Clock& clock, ui::MessageService& messages, data::TDM_TABLAS* tables = nullptr,
+           int splashMs = 4000);
     ~TfMenu() override;
 
     // The start-up sequence (the window's creation); then showOnScreen().
@@ -61,7 +68,7 @@ private:
     ui::MessageService& messages_;
     std::unique_ptr<ShellFormLauncher> forms_;
     std::unique_ptr<FlashSplash> splash_;
-    DbfExclusiveAccessProbe probe_;
+    std::unique_ptr<ExclusiveAccessProbe> probe_;
     std::unique_ptr<ShellModel> model_;
 
     std::array<ui::PictureButton*, kGroupCount> groupButtons_{};

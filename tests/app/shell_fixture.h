@@ -65,6 +65,7 @@ protected:
         };
         services.printerNames = [this] { return printers; };
         services.drawerReport = [this](const app::WorkstationState&) { ++drawerReports; };
+        if (customise) customise(services);
         return std::make_unique<app::ShellModel>(
             app::ShellSetup{folder.folder(), std::move(arguments), "test-machine", "1.2.3.4"}, services);
     }
@@ -96,6 +97,8 @@ protected:
     FakeProbe probe;
     std::vector<std::string> printers;
     int drawerReports = 0;
+    // Changes the services before the shell is made (the data module's store, for example).
+    std::function<void(app::ShellServices&)> customise;
 };
 
 }  // namespace korban::testing

@@ -1,6 +1,7 @@
 // Start-up scenarios on a temporary application folder with a fixed clock: folders, files,
 // the control record, the workstation state and the exact messages of each path.
 #include "app/daily_copy.h"
+#include "app/data_bridge.h"
 #include "app/ini_file.h"
 #include "shell_fixture.h"
 
@@ -286,4 +287,39 @@ TEST_F(StartupTest, UnknownShiftShowsNoAnnouncement) {
     writeAll(ini(), "[Operativa]\nTurno=\n");
     messages.clear();
     EXPECT_EQ(startShell()->state().shift_code, "U") << "an empty shift is the single shift";
+}
+
+TEST_F(StartupTest, DataModuleHoldsTheControlTable) {
+    DataStateView view;
+    data::TDM_TABLAS tables(view);
+    TdmExclusiveAccessProbe exclusive(tables);
+    customise = [&](ShellServices& services) {
+        services.controlStore = [&](const std::string&) {
+            return std::make_unique<TableControlRecordStore>(tables.TB_CONTROL);
+        };
+        services.exclusive = &exclusive;
+    };
+    auto shell = makeShell();
+    view.attach(shell.get());
+    shell->start();
+    EXPECT_EQ(view.dataFolder(), fs::path(data()));
+    EXPECT_EQ(view.workYear(), 2026);
+
+    tables.TB_CONTROL.Open();
+    EXPECT_FALSE(tables.TB_CONTROL.ActiveTag().empty()) << "the production index orders the control table";
+    EXPECT_TRUE(tables.TB_CONTROL.FindExact("2026"));
+    EXPECT_EQ(tables.TB_CONTROL.FieldByName("BUSQUEDA").AsString(), "R");
+    tables.TB_CONTROL.Close();
+    {
+        store::TTzDbf other("OTHER_WORKSTATION");
+        other.DbfFileName = data("control.dbf");
+        other.Open();
+        EXPECT_FALSE(exclusive.tryExclusive(shell->state())) << "not while someone else has the table open";
+        EXPECT_FALSE(tables.TB_CONTROL.Exclusive()) << "a refused test leaves no mark";
+    }
+    EXPECT_TRUE(exclusive.tryExclusive(shell->state()));
+    EXPECT_TRUE(tables.TB_CONTROL.Exclusive());
+    exclusive.release();
+    EXPECT_FALSE(tables.TB_CONTROL.Exclusive());
+    EXPECT_TRUE(fs::exists(data("2026/datos_ms1.dbf")));
 }

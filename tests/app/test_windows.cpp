@@ -44,7 +44,7 @@ protected:
     void TearDown() override { store::setTodaySource(nullptr); }
 
     std::unique_ptr<TfMenu> startMenu() {
-        auto menu = std::make_unique<TfMenu>(ShellSetup{folder.folder(), {}, "test", "0.1.0.0"}, clock, messages, 0);
+        auto menu = std::make_unique<TfMenu>(ShellSetup{folder.folder(), {}, "test", "0.1.0.0"}, clock, messages, nullptr, 0);
         menu->startUp();
         menu->show();
         return menu;
