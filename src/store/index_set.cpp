@@ -175,19 +175,44 @@ std::string IndexSet::seekKey(int tag, const std::string& text, bool exact) cons
 }
 
 void IndexSet::recordAdded(const char* record, std::uint32_t recno) {
+    std::vector<std::string> keys;
+    std::vector<KeyChange> changes;
+    keys.reserve(tags_.size());
     for (int t = 0; t < tagCount(); ++t)
-        if (auto key = keyOf(t, record, recno)) mdx_.insert(t, *key, recno);
+        if (auto key = keyOf(t, record, recno)) {
+            keys.push_back(std::move(*key));
+            changes.push_back({KeyChange::Insert, t, {}, recno});
+        }
+    for (std::size_t i = 0; i < changes.size(); ++i) changes[i].key = keys[i];
+    if (!changes.empty()) mdx_.apply(changes);
 }
 
+// Every tag's removal and insertion in one call of the index file. A unique tag that lost its
+// key is refilled afterwards; the record's new key went in first, which gives the same tag as
+// refilling first, since the two keys differ.
 void IndexSet::recordChanged(const char* before, const char* after, std::uint32_t recno) {
+    std::vector<std::string> keys;
+    std::vector<KeyChange> changes;
+    keys.reserve(2 * tags_.size());
     for (int t = 0; t < tagCount(); ++t) {
         auto oldKey = keyOf(t, before, recno);
         auto newKey = keyOf(t, after, recno);
         if (oldKey == newKey) continue;
-        if (oldKey && mdx_.remove(t, *oldKey, recno) && mdx_.tags()[t].unique)
-            refillUnique(t, *oldKey, recno);
-        if (newKey) mdx_.insert(t, *newKey, recno);
+        if (oldKey) {
+            keys.push_back(std::move(*oldKey));
+            changes.push_back({KeyChange::Remove, t, {}, recno});
+        }
+        if (newKey) {
+            keys.push_back(std::move(*newKey));
+            changes.push_back({KeyChange::Insert, t, {}, recno});
+        }
     }
+    if (changes.empty()) return;
+    for (std::size_t i = 0; i < changes.size(); ++i) changes[i].key = keys[i];
+    const std::vector<bool> done = mdx_.apply(changes);
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if (changes[i].action == KeyChange::Remove && done[i] && mdx_.tags()[changes[i].tag].unique)
+            refillUnique(changes[i].tag, keys[i], recno);
 }
 
 // A unique tag holds one record per key. When that record leaves the key, the next record

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <list>
+#include <random>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -36,6 +39,13 @@ constexpr std::size_t kVersionAt = 0, kCreatedAt = 1, kDbfNameAt = 4, kBlockPage
                       kPageCountAt = 32, kFreeHeadAt = 36, kFreeCountAt = 40, kUpdatedAt = 44, kTableMarkAt = 529;
 constexpr std::size_t kFileHeadBytes = 48;
 constexpr std::uint8_t kVersion = 2;
+// The change stamp in the bytes dBase leaves unused: a mark, then a counter every KORBAN
+// writer raises once per changing call. The first kStampedHeadBytes of the file are read at the
+// start of every call.
+constexpr std::size_t kStampMarkAt = 48, kStampCounterAt = 52, kStampEnd = 60;
+constexpr std::array<std::uint8_t, 4> kStampMark = {'K', 'B', 'c', 0x01};
+constexpr std::size_t kStampedHeadBytes = 64;
+constexpr std::size_t kCachedBlocks = 4096;
 
 // Tag table entry.
 constexpr std::size_t kEntryHeaderAt = 0, kEntryNameAt = 4, kEntryFormatAt = 15, kEntryLessAt = 16,
@@ -115,6 +125,88 @@ struct TagLayout {
     bool unique = false;
 };
 
+std::uint64_t get64(const std::uint8_t* p) { return get32(p) | static_cast<std::uint64_t>(get32(p + 4)) << 32; }
+void put64(std::uint8_t* p, std::uint64_t v) {
+    put32(p, static_cast<std::uint32_t>(v));
+    put32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
+using HeadBytes = std::array<std::uint8_t, kStampedHeadBytes>;
+
+bool stamped(const HeadBytes& head) { return std::equal(kStampMark.begin(), kStampMark.end(), head.begin() + kStampMarkAt); }
+
+// Pages read from the file, kept across calls of one handle. They are only trusted while the
+// file's first bytes (its page count, free list and change stamp) are exactly those seen when
+// the pages were read: every KORBAN writer raises the stamp's counter in each call that
+// changes the file, under the exclusive guard lock, before it writes any page. Files without
+// the stamp (written by other software) are never cached across calls.
+class PageCache {
+public:
+    // Under the guard lock, with the file's first bytes just read: drops everything unless
+    // they are the ones the cache was filled under.
+    void validate(const HeadBytes& head, bool complete) {
+        const bool usable = complete && stamped(head);
+        if (!usable || !valid_ || head != head_) clear();
+        valid_ = usable;
+        head_ = head;
+    }
+    bool enabled() const { return valid_; }
+    // After this handle changed the file: the first bytes it wrote become the reference.
+    void rebase(const HeadBytes& head) {
+        if (valid_) head_ = head;
+    }
+    void clear() {
+        blocks_.clear();
+        order_.clear();
+        valid_ = false;
+    }
+
+    const std::vector<std::uint8_t>* find(std::uint32_t page, std::size_t size) {
+        if (!valid_) return nullptr;
+        auto it = blocks_.find(page);
+        if (it == blocks_.end() || it->second.bytes.size() != size) return nullptr;
+        order_.splice(order_.begin(), order_, it->second.use);
+        return &it->second.bytes;
+    }
+
+    // Bytes now on disk at `page`. Entries that overlap them in another way (possible only in
+    // a damaged file) are dropped.
+    void store(std::uint32_t page, const std::uint8_t* bytes, std::size_t size, std::uint32_t blockPages) {
+        if (!valid_) return;
+        const auto pages = static_cast<std::uint32_t>((size + kPageSize - 1) / kPageSize);
+        for (std::uint32_t p = page > blockPages ? page - blockPages + 1 : 0; p < page + pages; ++p)
+            if (p != page) erase(p);
+        auto it = blocks_.find(page);
+        if (it == blocks_.end()) {
+            if (blocks_.size() >= kCachedBlocks) {
+                erase(order_.back());
+            }
+            order_.push_front(page);
+            it = blocks_.emplace(page, Block{{}, order_.begin()}).first;
+        } else {
+            order_.splice(order_.begin(), order_, it->second.use);
+        }
+        it->second.bytes.assign(bytes, bytes + size);
+    }
+
+private:
+    struct Block {
+        std::vector<std::uint8_t> bytes;
+        std::list<std::uint32_t>::iterator use;
+    };
+    void erase(std::uint32_t page) {
+        auto it = blocks_.find(page);
+        if (it == blocks_.end()) return;
+        order_.erase(it->second.use);
+        blocks_.erase(it);
+    }
+
+    bool valid_ = false;
+    HeadBytes head_{};
+    std::unordered_map<std::uint32_t, Block> blocks_;
+    std::list<std::uint32_t> order_;  // most recently used first
+};
+
 }  // namespace
 
 struct MdxFile::Impl {
@@ -123,6 +215,7 @@ struct MdxFile::Impl {
     std::uint32_t blockPages = kBlockPages;
     std::vector<TagInfo> tags;
     std::vector<TagLayout> layouts;
+    PageCache cache;
 
     std::uint32_t blockSize() const { return blockPages * kPageSize; }
     [[noreturn]] void unreadable(const std::string& why) const {
@@ -173,11 +266,27 @@ void readNode(const Impl& f, const TagLayout& lay, std::uint32_t page, Node& nod
     parseNode(f, lay, node);
 }
 
-// Everything one public call reads and writes: the guard lock, the pages it touched, the file
-// header when it allocates or frees pages. Nothing survives the call.
+// Everything one public call reads and writes: the guard lock, the file's first bytes (read
+// once, always: they tell whether the page cache still holds), the pages it touched, the file
+// header when it allocates or frees pages. Pages come from the cache when it holds them, and
+// everything read or written goes into it.
 class Session {
 public:
-    Session(Impl& f, LockKind kind) : f_(f), lock_(f.file, File::kIndexGuard, kind) {}
+    Session(Impl& f, LockKind kind)
+        : f_(f), lock_(f.file, File::kIndexGuard, kind), exceptions_(std::uncaught_exceptions()) {
+        headerComplete_ = f_.file.readAt(0, header_.data(), header_.size()) == header_.size();
+        f_.cache.validate(header_, headerComplete_);
+    }
+    // A call that failed half way may have written some pages and not others: nothing it saw
+    // is trusted later.
+    ~Session() {
+        if (std::uncaught_exceptions() > exceptions_ || dropCache_)
+            f_.cache.clear();
+        else if (stampRaised_)
+            f_.cache.rebase(header_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     Impl& file() { return f_; }
 
@@ -185,7 +294,15 @@ public:
         auto it = nodes_.find(page);
         if (it != nodes_.end()) return *it->second;
         auto node = std::make_unique<Node>();
-        readNode(f_, lay, page, *node);
+        const std::vector<std::uint8_t>* cached = page >= kHeaderPages ? f_.cache.find(page, f_.blockSize()) : nullptr;
+        if (cached) {
+            node->page = page;
+            node->buf = *cached;
+            parseNode(f_, lay, *node);
+        } else {
+            readNode(f_, lay, page, *node);
+            f_.cache.store(page, node->buf.data(), node->buf.size(), f_.blockPages);
+        }
         return *nodes_.emplace(page, std::move(node)).first->second;
     }
 
@@ -196,8 +313,34 @@ public:
         node->page = page;
         node->buf.assign(bytes, bytes + f_.blockSize());
         parseNode(f_, lay, *node);
+        f_.cache.store(page, node->buf.data(), node->buf.size(), f_.blockPages);
         nodes_.emplace(page, std::move(node));
     }
+
+    const std::vector<std::uint8_t>* cached(std::uint32_t page, std::size_t size) { return f_.cache.find(page, size); }
+    void remember(std::uint32_t page, const std::uint8_t* bytes, std::size_t size) {
+        f_.cache.store(page, bytes, size, f_.blockPages);
+    }
+
+    // Writes bytes of a changing call, raising the change counter first.
+    void write(std::uint32_t page, const std::uint8_t* bytes, std::size_t size) {
+        raiseStamp();
+        f_.file.writeAt(static_cast<std::uint64_t>(page) * kPageSize, bytes, size);
+        f_.cache.store(page, bytes, size, f_.blockPages);
+    }
+
+    // Before the first write of a changing call. The counter goes first: a workstation that
+    // dies after it leaves the others to drop their caches, never to trust pages it changed.
+    void raiseStamp() {
+        if (stampRaised_) return;
+        stampRaised_ = true;
+        if (!headerComplete_ || !stamped(header_)) return;
+        put64(header_.data() + kStampCounterAt, get64(header_.data() + kStampCounterAt) + 1);
+        f_.file.writeAt(kStampCounterAt, header_.data() + kStampCounterAt, kStampEnd - kStampCounterAt);
+    }
+
+    // For calls that write pages around the session (bulk loads, emptying the file).
+    void dropCacheAtEnd() { dropCache_ = true; }
 
     // A page that gets new content: zeroed, an empty leaf until filled.
     Node& fresh(std::uint32_t page) {
@@ -212,10 +355,7 @@ public:
     }
 
     std::uint8_t* header() {
-        if (!headerLoaded_) {
-            if (f_.file.readAt(0, header_.data(), header_.size()) != header_.size()) f_.unreadable("short header");
-            headerLoaded_ = true;
-        }
+        if (!headerComplete_) f_.unreadable("short header");
         return header_.data();
     }
 
@@ -258,18 +398,34 @@ public:
         headerDirty_ = true;
     }
 
+    // Writes each changed page once, neighbouring pages with one call.
     void flush() {
         std::vector<Node*> dirty;
         for (auto& [page, node] : nodes_)
             if (node->dirty) dirty.push_back(node.get());
+        if (dirty.empty() && !headerDirty_) return;
+        raiseStamp();
         std::sort(dirty.begin(), dirty.end(), [](const Node* a, const Node* b) { return a->page < b->page; });
+        std::vector<std::uint8_t> run;
+        std::uint32_t runStart = 0, runEnd = 0;
+        const auto writeRun = [&] {
+            if (!run.empty()) f_.file.writeAt(static_cast<std::uint64_t>(runStart) * kPageSize, run.data(), run.size());
+            run.clear();
+        };
         for (Node* node : dirty) {
-            f_.file.writeAt(static_cast<std::uint64_t>(node->page) * kPageSize, node->buf.data(), node->buf.size());
+            if (!run.empty() && node->page != runEnd) writeRun();
+            if (run.empty()) runStart = node->page;
+            run.insert(run.end(), node->buf.begin(), node->buf.end());
+            runEnd = node->page + f_.blockPages;
+        }
+        writeRun();
+        for (Node* node : dirty) {
             node->dirty = false;
+            f_.cache.store(node->page, node->buf.data(), node->buf.size(), f_.blockPages);
         }
         if (headerDirty_) {
             putDate(header_.data() + kUpdatedAt);
-            f_.file.writeAt(0, header_.data(), header_.size());
+            f_.file.writeAt(0, header_.data(), kFileHeadBytes);
             headerDirty_ = false;
         }
     }
@@ -292,27 +448,28 @@ private:
 
     Impl& f_;
     GuardLock lock_;
+    int exceptions_;
     std::unordered_map<std::uint32_t, std::unique_ptr<Node>> nodes_;
     std::unordered_set<std::uint32_t> freed_;
-    std::array<std::uint8_t, kFileHeadBytes> header_{};
-    bool headerLoaded_ = false;
+    HeadBytes header_{};
+    bool headerComplete_ = false;
     bool headerDirty_ = false;
+    bool stampRaised_ = false;
+    bool dropCache_ = false;
 };
 
 // The first page of a tag header: root and bookkeeping fields that change with the tree.
 class TagHead {
 public:
-    // With `session`, the block after the tag header block is read along and handed to the
-    // session when it is the root, as it is in files we write.
-    TagHead(Impl& f, const TagLayout& lay, Session* session = nullptr) : f_(f), lay_(lay) {
-        const std::uint64_t at = static_cast<std::uint64_t>(lay.headerPage) * kPageSize;
-        const std::uint32_t block = f.blockSize();
-        std::vector<std::uint8_t> bytes(session ? 2 * block : raw_.size());
-        const std::size_t got = f.file.readAt(at, bytes.data(), bytes.size());
-        if (got < raw_.size()) f.unreadable("tag header beyond the end of the file");
-        std::memcpy(raw_.data(), bytes.data(), raw_.size());
-        if (session && got == bytes.size() && root() == lay.headerPage + f.blockPages)
-            session->seed(lay, root(), bytes.data() + block);
+    // With `session`, the tag header comes from the page cache when it holds it; otherwise the
+    // block after the tag header block is read along and handed to the session when it is the
+    // root, as it is in files we write. Without a session it reads and writes the file directly.
+    TagHead(Impl& f, const TagLayout& lay, Session* session = nullptr) : f_(f), lay_(lay), s_(session) {
+        if (const auto* cached = session ? session->cached(lay.headerPage, raw_.size()) : nullptr) {
+            std::memcpy(raw_.data(), cached->data(), raw_.size());
+        } else {
+            read(session);
+        }
         if (raw_[kTypeAt] != static_cast<std::uint8_t>(typeLetter(lay.type)) || get16(&raw_[kKeyLengthAt]) != lay.keyLength ||
             get16(&raw_[kItemLengthAt]) != lay.itemLength)
             f.unreadable("tag header no longer matches the tag table");
@@ -339,11 +496,27 @@ public:
     }
     void write() {
         if (!dirty_) return;
-        f_.file.writeAt(static_cast<std::uint64_t>(lay_.headerPage) * kPageSize, raw_.data(), raw_.size());
+        if (s_)
+            s_->write(lay_.headerPage, raw_.data(), raw_.size());
+        else
+            f_.file.writeAt(static_cast<std::uint64_t>(lay_.headerPage) * kPageSize, raw_.data(), raw_.size());
         dirty_ = false;
     }
 
 private:
+    void read(Session* session) {
+        const std::uint64_t at = static_cast<std::uint64_t>(lay_.headerPage) * kPageSize;
+        const std::uint32_t block = f_.blockSize();
+        std::vector<std::uint8_t> bytes(session ? 2 * block : raw_.size());
+        const std::size_t got = f_.file.readAt(at, bytes.data(), bytes.size());
+        if (got < raw_.size()) f_.unreadable("tag header beyond the end of the file");
+        std::memcpy(raw_.data(), bytes.data(), raw_.size());
+        if (!session) return;
+        session->remember(lay_.headerPage, raw_.data(), raw_.size());
+        if (got == bytes.size() && root() == lay_.headerPage + f_.blockPages)
+            session->seed(lay_, root(), bytes.data() + block);
+    }
+
     void set(std::size_t at, std::uint32_t v) {
         if (get32(&raw_[at]) == v) return;
         put32(&raw_[at], v);
@@ -351,6 +524,7 @@ private:
     }
     Impl& f_;
     const TagLayout& lay_;
+    Session* s_;
     std::array<std::uint8_t, kPageSize> raw_{};
     bool dirty_ = false;
 };
@@ -956,6 +1130,12 @@ void writeFileHeader(std::uint8_t* h, const std::string& dbfName, std::size_t ta
     put32(h + kPageCountAt, pages);
     putDate(h + kUpdatedAt);
     h[kTableMarkAt] = 1;
+    // A counter that starts anywhere: a workstation that cached pages of a file of the same
+    // name made before must not take this one's counter for its own.
+    std::random_device device;
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::memcpy(h + kStampMarkAt, kStampMark.data(), kStampMark.size());
+    put64(h + kStampCounterAt, (static_cast<std::uint64_t>(device()) << 32 ^ device()) ^ now);
 }
 
 void writeTagEntry(std::uint8_t* e, const TagInfo& tag, const std::string& name, std::uint32_t headerPage,
@@ -1196,6 +1376,8 @@ void MdxFile::clear() {
     Impl& f = *impl_;
     f.requireWritable();
     Session s(f, LockKind::Write);
+    s.raiseStamp();
+    s.dropCacheAtEnd();
     std::uint8_t* h = s.header();
     const EmptyFilePlan plan = planEmptyFile(f);
     f.file.truncate(static_cast<std::uint64_t>(plan.end) * kPageSize);
@@ -1367,6 +1549,8 @@ void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> 
     const std::vector<std::size_t> order = tagOrder(lay, entries);
 
     Session s(f, LockKind::Write);
+    s.raiseStamp();
+    s.dropCacheAtEnd();  // the loader writes around the cache
     Tree tree(s, tag);
     TagHead& head = tree.head();
     const BulkLoader::Result loaded = BulkLoader(s, f, lay, head.root()).load(entries, order);

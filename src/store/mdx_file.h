@@ -3,11 +3,14 @@
 // knows keys (already encoded, see mdx_keys.h) and record numbers, nothing of records or
 // expressions.
 //
-// Several workstations use one file at a time, so nothing read from the file outlives a public
-// call: every call takes the index guard lock (shared to read, exclusive to change), reads the
-// pages it needs and writes back only the pages it changed. A damaged or foreign file that does
-// not follow the layout gives DbfError(UnreadableIndex) from open() or from the call that meets
-// the damage; every walk is bounded, so a loop in the tree cannot hang a call.
+// Several workstations use one file at a time: every call takes the index guard lock (shared to
+// read, exclusive to change) and reads the file's change stamp. Pages read earlier are kept in a
+// bounded cache and used only while the stamp shows nobody changed the file since; a changing
+// call raises the stamp and writes back only the pages it changed, each once (see
+// docs/mdx-format.md). Files without the stamp are read anew in every call. A damaged or
+// foreign file that does not follow the layout gives DbfError(UnreadableIndex) from open() or
+// from the call that meets the damage; every walk is bounded, so a loop in the tree cannot
+// hang a call.
 #pragma once
 
 #include "mdx_keys.h"

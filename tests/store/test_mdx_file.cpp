@@ -19,6 +19,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace korban::store {
 namespace {
@@ -796,6 +797,221 @@ TEST(MdxConcurrency, TwoProcessesInsertingAtOnceLoseNothing) {
     const std::vector<Entry> numbers = walk(mdx, 1);
     ASSERT_EQ(numbers.size(), 2 * perProcess);
     for (std::uint32_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i].recno, i + 1);
+}
+
+// ---- page cache across calls ----
+
+struct ByKey {
+    bool operator()(const Entry& a, const Entry& b) const { return std::tie(a.key, a.recno) < std::tie(b.key, b.recno); }
+};
+
+std::uint64_t changeCounter(const std::string& path) {
+    const std::string bytes = readAll(path);
+    EXPECT_EQ(bytes.substr(48, 4), std::string("KBc\x01"));
+    return read32(bytes, 52) | static_cast<std::uint64_t>(read32(bytes, 56)) << 32;
+}
+
+TEST(MdxCache, EveryChangingCallRaisesTheCounterOnce) {
+    TempDir dir;
+    const std::string path = dir.file("S.MDX");
+    MdxFile mdx = MdxFile::create(path, "S", std::vector<TagInfo>{charTag("A", 40), charTag("B", 40)});
+    std::uint64_t counter = changeCounter(path);
+    const std::string a = "alpha", b = "beta";
+    const std::vector<KeyChange> batch = {{KeyChange::Insert, 0, a, 1}, {KeyChange::Insert, 1, b, 1}, {KeyChange::Insert, 0, b, 2}};
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"insert", [&] { mdx.insert(0, "gamma", 3); }},
+        {"batch of three in two tags", [&] { mdx.apply(batch); }},
+        {"remove", [&] { mdx.remove(1, b, 1); }},
+        {"build", [&] { mdx.build(1, {{"x", 1}, {"y", 2}}); }},
+        {"clear", [&] { mdx.clear(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        EXPECT_EQ(changeCounter(path), ++counter) << what;
+    }
+    // Calls that change nothing leave it alone.
+    mdx.insert(0, "delta", 4);
+    ++counter;
+    EXPECT_FALSE(mdx.insert(0, "delta", 4));
+    EXPECT_FALSE(mdx.remove(0, "nothing", 9));
+    mdx.seek(0, "d", Mode::Partial);
+    EXPECT_EQ(stepWalk(mdx, 0).size(), 1u);
+    EXPECT_EQ(changeCounter(path), counter);
+}
+
+// Two handles on one file (two open files, each with its own cache) take turns at random
+// against a model; every answer must show the other handle's latest changes. Run on a file
+// with the change stamp and on one without it (as other software writes them).
+TEST(MdxCache, TwoHandlesSeeEachOthersChanges) {
+    for (const bool stampedFile : {true, false}) {
+        SCOPED_TRACE(stampedFile ? "stamped" : "without stamp");
+        TempDir dir;
+        const std::string path = dir.file("H.MDX");
+        MdxFile::create(path, "H", std::vector<TagInfo>{charTag("K", 60), charTag("U", 60, true, true)});
+        if (!stampedFile) {
+            std::string bytes = readAll(path);
+            bytes.replace(48, 16, std::string(16, '\0'));
+            writeAll(path, bytes);
+        }
+        MdxFile handles[] = {MdxFile::open(path, true), MdxFile::open(path, true)};
+        std::set<Entry, ByKey> models[2];  // of the ascending tag and of the descending unique one
+        std::mt19937 random(77);
+        const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const auto keyOf = [&](int n) { return pad("key" + std::to_string(n), 60); };
+        const auto tagLess = [](int tag) {
+            return [tag](const Entry& a, const Entry& b) {
+                const int c = a.key.compare(b.key) * (tag == 1 ? -1 : 1);
+                return c != 0 ? c < 0 : a.recno < b.recno;
+            };
+        };
+        const auto modelOrder = [&](int tag) {
+            std::vector<Entry> out(models[tag].begin(), models[tag].end());
+            std::sort(out.begin(), out.end(), tagLess(tag));
+            return out;
+        };
+        for (int op = 0; op < 4000; ++op) {
+            MdxFile& mdx = handles[pick(2)];
+            const int tag = pick(2);
+            auto& model = models[tag];
+            const Entry e{keyOf(pick(1500)), static_cast<std::uint32_t>(1 + pick(50))};
+            const auto sameKey = std::find_if(model.begin(), model.end(), [&](const Entry& m) { return m.key == e.key; });
+            switch (pick(5)) {
+            case 0:
+            case 1: {
+                const bool fits = tag == 0 ? !model.count(e) : sameKey == model.end();
+                ASSERT_EQ(mdx.insert(tag, e.key, e.recno), fits) << op;
+                if (fits) model.insert(e);
+                break;
+            }
+            case 2: {
+                const Entry gone = model.empty() || pick(3) == 0 ? e : *std::next(model.begin(), pick(static_cast<int>(model.size())));
+                ASSERT_EQ(mdx.remove(tag, gone.key, gone.recno), model.erase(gone) > 0) << op;
+                break;
+            }
+            case 3: {
+                bool found = false;
+                const auto hit = mdx.seek(tag, e.key, Mode::Exact, &found);
+                ASSERT_EQ(found, sameKey != model.end()) << op;
+                if (found && tag == 1) {
+                    EXPECT_EQ(*hit, *sameKey) << op;
+                }
+                break;
+            }
+            default: {
+                const std::vector<Entry> ordered = modelOrder(tag);
+                const auto after = std::upper_bound(ordered.begin(), ordered.end(), e, tagLess(tag));
+                const auto next = mdx.next(tag, e);
+                ASSERT_EQ(next.has_value(), after != ordered.end()) << op;
+                if (next) {
+                    EXPECT_EQ(*next, *after) << op;
+                }
+            }
+            }
+            if (op % 1000 == 999) {
+                for (MdxFile& h : handles)
+                    for (int t = 0; t < 2; ++t) {
+                        ASSERT_EQ(stepWalk(h, t), modelOrder(t)) << op;
+                        ASSERT_EQ(stepWalkBack(h, t), modelOrder(t)) << op;
+                    }
+                EXPECT_TRUE(handles[0].checkStructure(0).empty());
+            }
+        }
+    }
+}
+
+// Two processes take turns on one file, each keeping its handle (and its cache) open: each
+// turn first reads what the other wrote in its turn, then changes the file. Both processes
+// derive the same model from the turn numbers.
+TEST(MdxCache, TwoProcessesTakingTurnsSeeEachOthersChanges) {
+    TempDir dir;
+    const std::string path = dir.file("T.MDX");
+    MdxFile::create(path, "T", std::vector<TagInfo>{charTag("K", 60)});
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    constexpr int kTurns = 24;
+    const auto keyOf = [](int turn, int i) { return pad("k" + std::to_string((i * 7 + turn * 13) % 500), 60); };
+    // Turn t: 150 inserts, then the removal of a third of the entries of turn t - 2.
+    const auto changeModel = [&](int turn, std::set<Entry, ByKey>& model) {
+        for (int i = 0; i < 150; ++i) model.insert({keyOf(turn, i), static_cast<std::uint32_t>(turn * 1000 + i + 1)});
+        if (turn >= 2)
+            for (int i = 0; i < 150; i += 3) model.erase({keyOf(turn - 2, i), static_cast<std::uint32_t>((turn - 2) * 1000 + i + 1)});
+    };
+    // Returns a description of the first difference, empty when all is right.
+    const auto play = [&](int side, int in, int out) -> std::string {
+        MdxFile mdx = MdxFile::open(path, true);
+        std::set<Entry, ByKey> model;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            if (turn % 2 != side) {
+                changeModel(turn, model);
+                continue;
+            }
+            char token = 0;
+            if (turn > 0 && read(in, &token, 1) != 1) return "pipe";
+            const std::vector<Entry> expected(model.begin(), model.end());
+            if (stepWalk(mdx, 0) != expected) return "walk before turn " + std::to_string(turn);
+            if (stepWalkBack(mdx, 0) != expected) return "walk back before turn " + std::to_string(turn);
+            for (int i = 0; turn > 0 && i < 150; i += 7) {
+                const Entry theirs{keyOf(turn - 1, i), static_cast<std::uint32_t>((turn - 1) * 1000 + i + 1)};
+                bool found = false;
+                mdx.seek(0, theirs.key, Mode::Exact, &found);
+                const auto held = model.lower_bound({theirs.key, 0});
+                if (found != (held != model.end() && held->key == theirs.key)) return "seek before turn " + std::to_string(turn);
+                const auto n = mdx.next(0, {theirs.key, theirs.recno - 1});
+                const auto m = model.upper_bound({theirs.key, theirs.recno - 1});
+                if (n.has_value() != (m != model.end()) || (n && *n != *m)) return "next before turn " + std::to_string(turn);
+            }
+            std::vector<KeyChange> batch;
+            std::vector<std::string> keys;
+            keys.reserve(150);
+            for (int i = 0; i < 150; ++i) {
+                keys.push_back(keyOf(turn, i));
+                if (i % 2 == 0 && !mdx.insert(0, keys.back(), static_cast<std::uint32_t>(turn * 1000 + i + 1))) return "insert";
+                if (i % 2 == 1) batch.push_back({KeyChange::Insert, 0, keys.back(), static_cast<std::uint32_t>(turn * 1000 + i + 1)});
+            }
+            for (int i = 0; turn >= 2 && i < 150; i += 3)
+                if (!mdx.remove(0, keyOf(turn - 2, i), static_cast<std::uint32_t>((turn - 2) * 1000 + i + 1))) return "remove";
+            const std::vector<bool> done = mdx.apply(batch);
+            if (std::find(done.begin(), done.end(), false) != done.end()) return "batch";
+            changeModel(turn, model);
+            if (turn + 1 < kTurns && write(out, &token, 1) != 1) return "pipe";
+        }
+        return {};
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(toChild[1]);
+        close(toParent[0]);
+        std::string problem;
+        try {
+            problem = play(1, toChild[0], toParent[1]);
+        } catch (const std::exception& e) {
+            problem = e.what();
+        }
+        if (!problem.empty()) std::fprintf(stderr, "child: %s\n", problem.c_str());
+        _exit(problem.empty() ? 0 : 1);
+    }
+    // Each side keeps only its own ends open, so that a side that stops early ends the other's wait.
+    close(toChild[0]);
+    close(toParent[1]);
+    std::string problem;
+    try {
+        problem = play(0, toParent[0], toChild[1]);
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    close(toChild[1]);
+    close(toParent[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(problem, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    MdxFile mdx = MdxFile::open(path, false);
+    EXPECT_TRUE(mdx.checkStructure(0).empty());
+    std::set<Entry, ByKey> model;
+    for (int turn = 0; turn < kTurns; ++turn) changeModel(turn, model);
+    EXPECT_EQ(walk(mdx, 0), std::vector<Entry>(model.begin(), model.end()));
 }
 
 }  // namespace
