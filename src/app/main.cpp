@@ -39,7 +39,11 @@ int main(int argc, char** argv) {
     korban::ui::QtMessageService messages;
     korban::store::setUserNotifier(
         {[&messages](const std::string& caption, const std::string& text) {
-             messages.error(QString::fromStdString(caption), QString::fromStdString(text));
+             messages.error(QString::fromStdString(caption),
+                            QStringLiteral("KORBAN no puede continuar y se cerrará.\n\n") +
+                                QString::fromStdString(text) +
+                                QStringLiteral("\n\nLos ficheros de datos no se han modificado. "
+                                               "Avise al servicio técnico antes de volver a abrir el programa."));
          },
          [&messages](const std::string& text) {
              messages.information(QString::fromUtf8(korban::app::texts::kAppTitle), QString::fromStdString(text));

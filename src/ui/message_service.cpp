@@ -92,7 +92,7 @@ public:
         text->setFont(textFont);
         // Lines keep their breaks; only a line wider than the screen allows is wrapped.
         const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-        const int room = (screen ? screen->availableGeometry().width() : 800) - 140;
+        const int room = std::min((screen ? screen->availableGeometry().width() : 800) - 140, 720);
         int widest = 0;
         for (const QString& line : text->text().split('\n'))
             widest = std::max(widest, QFontMetrics(textFont).horizontalAdvance(line));
@@ -146,7 +146,8 @@ public:
     }
 
     MessageAnswer run() {
-        adjustSize();
+        // Not adjustSize(): it would hold a window to two thirds of the screen and cut lines.
+        resize(sizeHint().expandedTo(minimumSizeHint()));
         auto* pin = new WindowPin(this);
         pin->centerWhenShown(parentWidget());
         exec();
