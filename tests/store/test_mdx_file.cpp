@@ -930,7 +930,11 @@ TEST(MdxCache, TwoProcessesTakingTurnsSeeEachOthersChanges) {
     ASSERT_EQ(pipe(toChild), 0);
     ASSERT_EQ(pipe(toParent), 0);
     constexpr int kTurns = 24;
-    const auto keyOf = [](int turn, int i) { return pad("k" + std::to_string((i * 7 + turn * 13) % 500), 60); };
+    const auto keyOf = [](int turn, int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "k%d", (i * 7 + turn * 13) % 500);
+        return pad(text, 60);
+    };
     // Turn t: 150 inserts, then the removal of a third of the entries of turn t - 2.
     const auto changeModel = [&](int turn, std::set<Entry, ByKey>& model) {
         for (int i = 0; i < 150; ++i) model.insert({keyOf(turn, i), static_cast<std::uint32_t>(turn * 1000 + i + 1)});
