@@ -1,7 +1,8 @@
 // The production index of one open table: the .mdx file together with each tag's compiled
 // key expression and FOR condition. Owned by its TTzDbf; it turns records into keys, keeps
 // every tag right when records are added or changed, and answers ordered walks and seeks in
-// record numbers. Like MdxFile, it keeps nothing read from disk across calls.
+// record numbers. It keeps no record across calls; index pages are cached by MdxFile only
+// while the file's change counter says no other workstation has written since.
 #pragma once
 
 #include "codepage.h"
