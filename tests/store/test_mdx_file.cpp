@@ -365,7 +365,7 @@ TEST(MdxCreate, RejectsWhatCannotBeStored) {
         return ErrorCode{};
     };
     std::vector<TagInfo> many;
-    for (int i = 0; i < 48; ++i) many.push_back(charTag("T" + std::to_string(i), 5));
+    for (int i = 0; i < 48; ++i) many.push_back(charTag(std::string("T") + std::to_string(i), 5));
     EXPECT_EQ(code(many), ErrorCode::TooManyTags);
     many.pop_back();
     EXPECT_EQ(code(many), ErrorCode{});
@@ -592,7 +592,7 @@ TEST(MdxBuild, LoadsSortedPackedPages) {
     MdxFile mdx = MdxFile::create(dir.file("B.MDX"), "B", tags);
     std::vector<std::pair<std::string, std::uint32_t>> entries;
     std::mt19937 random(5);
-    for (std::uint32_t r = 1; r <= 100000; ++r) entries.push_back({"N" + std::to_string(random() % 30000), r});
+    for (std::uint32_t r = 1; r <= 100000; ++r) entries.push_back({std::string("N") + std::to_string(random() % 30000), r});
     std::shuffle(entries.begin(), entries.end(), random);
 
     std::vector<Entry> expected;
@@ -634,7 +634,7 @@ TEST(MdxBuild, ClearEmptiesEveryTagAndShrinksTheFile) {
     MdxFile mdx = MdxFile::create(dir.file("Z.MDX"), "Z", std::vector<TagInfo>{charTag("A", 20), charTag("B", 20)});
     const auto emptySize = fs::file_size(dir.file("Z.MDX"));
     for (std::uint32_t r = 1; r <= 3000; ++r) {
-        mdx.insert(0, "A" + std::to_string(r), r);
+        mdx.insert(0, std::string("A") + std::to_string(r), r);
         mdx.insert(1, "B" + std::to_string(r % 10), r);
     }
     mdx.clear();
@@ -766,7 +766,7 @@ TEST(MdxConcurrency, TwoProcessesInsertingAtOnceLoseNothing) {
         MdxFile mdx = MdxFile::open(path, true);
         for (std::uint32_t i = 0; i < perProcess; ++i) {
             const std::uint32_t recno = first + 2 * i;
-            if (!mdx.insert(0, "R" + std::to_string(recno % 997), recno)) return false;
+            if (!mdx.insert(0, std::string("R") + std::to_string(recno % 997), recno)) return false;
             if (!mdx.insert(1, encodeNumericKey(recno), recno)) return false;
             if (i % 3 == 0 && !mdx.remove(0, "R" + std::to_string(recno % 997), recno)) return false;
             if (i % 3 == 0 && !mdx.insert(0, "R" + std::to_string(recno % 997), recno)) return false;
