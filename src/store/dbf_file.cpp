@@ -280,7 +280,11 @@ void DbfFile::writeRecord(std::uint32_t recno, const char* buffer) {
 }
 
 std::uint32_t DbfFile::appendRecord(const char* buffer) {
-    refreshRecordCount();
+    // Under the append lock the header's count is the truth: records are written before the
+    // count that covers them, so it never counts a record the file lacks.
+    unsigned char c[4];
+    file_.readExact(4, c, 4);
+    recordCount_ = get32(c);
     if (recordCount_ >= kMaxRecords)
         throw DbfError(ErrorCode::DiskFull, "\"" + file_.path() + "\" (too many records)");
     const std::uint32_t recno = recordCount_ + 1;
