@@ -1,0 +1,647 @@
+// The production index against SQLite's indexes on a year of sale lines: appends that keep
+// the table's three tags, exact seeks, the scoped walk of one ticket's lines (what the header
+// and detail views do on every scroll), a full reindex and a pack of a tenth of the lines.
+// Both engines run in one process on the same generated lines. It is never part of the tests.
+//
+// Settings from the environment: KORBAN_BENCH_ROWS (lines, 500000), KORBAN_BENCH_LOOKUPS
+// (exact seeks per pass, 100000), KORBAN_BENCH_TICKETS (scoped walks per pass, 10000),
+// KORBAN_BENCH_PASSES (timed passes of the seeks and walks, 3), KORBAN_BENCH_DIR (where the
+// temporary folder goes), KORBAN_BENCH_SQLITE_CACHE_MB (SQLite's page cache; unset: default).
+#include "bench_util.h"
+
+#include "store/errors.h"
+#include "store/tzdbf.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace korban::store;
+using korban::bench::SaleLine;
+using korban::bench::SaleLineGenerator;
+using Clock = std::chrono::steady_clock;
+
+struct Settings {
+    std::uint64_t rows = korban::bench::envNumber("KORBAN_BENCH_ROWS", 500000);
+    std::uint64_t lookups = korban::bench::envNumber("KORBAN_BENCH_LOOKUPS", 100000);
+    std::uint64_t tickets = korban::bench::envNumber("KORBAN_BENCH_TICKETS", 10000);
+    std::uint64_t passes = korban::bench::envNumber("KORBAN_BENCH_PASSES", 3);
+    std::uint64_t sqliteCacheMb = korban::bench::envNumber("KORBAN_BENCH_SQLITE_CACHE_MB", 0);
+};
+
+const Settings& settings() {
+    static const Settings s;
+    return s;
+}
+
+// What both engines must agree on for one operation, so that a fast wrong answer shows.
+struct Checksum {
+    std::uint64_t rows = 0;
+    std::int64_t codes = 0;
+    std::int64_t cents = 0;
+    std::uint64_t textBytes = 0;
+    void add(std::int64_t code, double amount = 0, std::size_t textSize = 0) {
+        ++rows;
+        codes += code;
+        cents += std::llround(amount * 100.0);
+        textBytes += textSize;
+    }
+    bool operator==(const Checksum&) const = default;
+};
+
+// ---------------------------------------------------------------- results
+
+enum class Engine { Korban, Sqlite };
+
+// CPU time (user + kernel) of this thread, which waiting for a core on a shared machine does
+// not inflate.
+struct CpuTimes {
+    double user = 0;
+    double kernel = 0;
+    static CpuTimes now() {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        return {seconds(u.ru_utime), seconds(u.ru_stime)};
+    }
+    double since(const CpuTimes& before) const { return user - before.user + kernel - before.kernel; }
+};
+
+struct Figure {
+    std::string unit;
+    std::string korbanWhat, sqliteWhat;
+    double ns[2] = {-1, -1};
+    double cpuNs[2] = {-1, -1};
+    Checksum sum[2];
+    bool checked = false;  // whether both engines' checksums must agree
+};
+
+std::vector<std::string> g_order;
+std::map<std::string, Figure> g_figures;
+
+void record(const std::string& op, const std::string& unit, Engine engine, double ns, double cpuNs,
+            const Checksum& sum, bool checked) {
+    if (!g_figures.count(op)) g_order.push_back(op);
+    Figure& f = g_figures[op];
+    f.unit = unit;
+    f.ns[static_cast<int>(engine)] = ns;
+    f.cpuNs[static_cast<int>(engine)] = cpuNs;
+    f.sum[static_cast<int>(engine)] = sum;
+    f.checked = checked;
+}
+
+std::string formatNs(double ns) {
+    char buf[32];
+    if (ns < 0) return "-";
+    if (ns >= 1e8) std::snprintf(buf, sizeof buf, "%.2f s", ns / 1e9);
+    else if (ns >= 1e5) std::snprintf(buf, sizeof buf, "%.1f ms", ns / 1e6);
+    else if (ns >= 10000) std::snprintf(buf, sizeof buf, "%.1f µs", ns / 1000.0);
+    else std::snprintf(buf, sizeof buf, "%.0f ns", ns);
+    return buf;
+}
+
+std::string formatRatio(double korban, double sqlite) {
+    if (korban <= 0 || sqlite <= 0) return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", sqlite / korban);
+    return buf;
+}
+
+void printSummary() {
+    std::printf("\nSummary: %llu sale lines; wall time per unit; ratio = SQLite / KORBAN (>1: KORBAN faster)\n\n",
+                static_cast<unsigned long long>(settings().rows));
+    std::printf("| Operation | Unit | KORBAN | SQLite | Ratio | Ratio of CPU times |\n|---|---|---:|---:|---:|---:|\n");
+    for (const std::string& op : g_order) {
+        const Figure& f = g_figures[op];
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", op.c_str(), f.unit.c_str(), formatNs(f.ns[0]).c_str(),
+                    formatNs(f.ns[1]).c_str(), formatRatio(f.ns[0], f.ns[1]).c_str(),
+                    formatRatio(f.cpuNs[0], f.cpuNs[1]).c_str());
+    }
+    for (const std::string& op : g_order) {
+        const Figure& f = g_figures[op];
+        if (!f.checked || f.ns[0] < 0 || f.ns[1] < 0) continue;
+        if (f.sum[0] == f.sum[1])
+            std::printf("\n%s: both engines agree (%llu rows)", op.c_str(), static_cast<unsigned long long>(f.sum[0].rows));
+        else
+            std::printf("\nWARNING: %s: the engines disagree (KORBAN %llu rows, SQLite %llu rows)", op.c_str(),
+                        static_cast<unsigned long long>(f.sum[0].rows), static_cast<unsigned long long>(f.sum[1].rows));
+    }
+    std::printf("\n");
+}
+
+// ---------------------------------------------------------------- shared data
+
+// The generated lines, the random picks both engines use and the folder they write into.
+class Workload {
+public:
+    static Workload& get() {
+        static Workload w;
+        return w;
+    }
+    const std::vector<SaleLine>& lines() const { return lines_; }
+    // Indexes into lines(): the lines whose whole key is sought.
+    const std::vector<std::uint32_t>& seekLines() const { return seekLines_; }
+    // Ticket numbers as the header shows them (the key text of N_ALBARAN).
+    const std::vector<std::string>& tickets() const { return tickets_; }
+    // Record numbers (1-based) deleted before the pack: about one in ten.
+    const std::vector<std::uint32_t>& doomed() const { return doomed_; }
+    std::string file(const std::string& name) const { return folder_.file(name); }
+
+private:
+    Workload() : generator_(settings().rows) {
+        const std::uint64_t rows = settings().rows;
+        lines_.reserve(rows);
+        for (std::uint64_t i = 0; i < rows; ++i) lines_.push_back(generator_.next(i));
+        SaleLineGenerator picks(rows, 11);
+        for (std::uint64_t i = 0; i < settings().lookups; ++i)
+            seekLines_.push_back(static_cast<std::uint32_t>(picks.next() % rows));
+        for (std::uint64_t i = 0; i < settings().tickets; ++i) tickets_.push_back(lines_[picks.next() % rows].ticket);
+        for (std::uint32_t r = 1; r <= rows; ++r)
+            if (picks.next() % 10 == 0) doomed_.push_back(r);
+    }
+    korban::bench::TempFolder folder_;
+    SaleLineGenerator generator_;  // owns the texts the lines point into
+    std::vector<SaleLine> lines_;
+    std::vector<std::uint32_t> seekLines_;
+    std::vector<std::string> tickets_;
+    std::vector<std::uint32_t> doomed_;
+};
+
+// The whole key of DATOS_1 for a line: n_albaran+str(n_linea), STR's default width of 10.
+std::string lineKey(const SaleLine& s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%10d", s.ticket, s.line);
+    return buf;
+}
+
+// ---------------------------------------------------------------- KORBAN side
+
+class KorbanTable {
+public:
+    static KorbanTable& get() {
+        static KorbanTable t;
+        return t;
+    }
+
+    // Creates the table with its three tags and appends every line through a shared handle,
+    // so that each Post takes the append lock as a workstation does.
+    double build() {
+        handle_.reset();
+        const std::string path = Workload::get().file("datos_dl.dbf");
+        for (const char* ext : {".dbf", ".mdx"}) std::filesystem::remove(std::filesystem::path(path).replace_extension(ext));
+        handle_ = std::make_unique<TTzDbf>("TB_CDTO_DET");
+        handle_->DbfFileName = path;
+        handle_->DbfFields = korban::bench::saleLineFields();
+        handle_->IndexList = korban::bench::saleLineTags();
+        handle_->Open();
+        std::vector<TTzField*> f;
+        for (int i = 0; i < handle_->FieldCount(); ++i) f.push_back(&handle_->Fields(i));
+        TTzDbf& t = *handle_;
+        const auto start = Clock::now();
+        for (const SaleLine& s : Workload::get().lines()) {
+            t.Append();
+            f[0]->SetAsString(s.ticket);
+            f[1]->SetAsInteger(s.line);
+            f[2]->SetAsDate(s.date);
+            f[3]->SetAsInteger(s.code);
+            f[4]->SetAsString(std::string(s.reference));
+            f[5]->SetAsInteger(s.family);
+            f[6]->SetAsString(std::string(s.description));
+            f[7]->SetAsFloat(s.quantity);
+            f[8]->SetAsInteger(s.taxType);
+            f[9]->SetAsInteger(s.taxRate);
+            f[10]->SetAsInteger(s.discount);
+            const double money[] = {s.discountEu, s.discountNetEu, s.costEu, s.costNetEu,
+                                    s.priceEu,    s.priceNetEu,    s.amountEu, s.amountNetEu};
+            for (int i = 0; i < 8; ++i) f[11 + i]->SetAsFloat(money[i]);
+            const char flags[] = {s.salida, s.impreso, s.impresob, s.invitacion, s.conPropio, s.abonada, s.prestamo};
+            for (int i = 0; i < 7; ++i) f[19 + i]->SetAsString(std::string(1, flags[i]));
+            if (!t.Post()) throw std::runtime_error("append lock refused");
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (t.RecordCount() != Workload::get().lines().size()) throw std::runtime_error("KORBAN lost records");
+        return seconds;
+    }
+
+    TTzDbf& table() {
+        if (!handle_) build();
+        return *handle_;
+    }
+
+    Checksum seekLines() {
+        TTzDbf& t = table();
+        t.SetWhileTo("");
+        t.SetOrderToTag("DATOS_1");
+        TTzField& code = t.FieldByName("CODIGO");
+        Checksum sum;
+        for (std::uint32_t i : Workload::get().seekLines()) {
+            if (!t.FindExact(lineKey(Workload::get().lines()[i]))) throw std::runtime_error("FindExact missed a key");
+            sum.add(code.AsInteger());
+        }
+        return sum;
+    }
+
+    // As the detail view follows its header: clear the scope, find the ticket on the lines'
+    // tag, scope the handle to it and walk its lines.
+    Checksum walkTickets() {
+        TTzDbf& t = table();
+        t.SetOrderToTag("DATOS_1");
+        TTzField& code = t.FieldByName("CODIGO");
+        TTzField& amount = t.FieldByName("IMPORTE_EU");
+        TTzField& text = t.FieldByName("DESCRIPCIO");
+        Checksum sum;
+        for (const std::string& key : Workload::get().tickets()) {
+            t.SetWhileTo("");
+            if (!t.Find(key)) continue;  // a ticket whose lines were all packed away
+            t.SetWhileTo("N_albaran==\"" + key + "\"");
+            for (; !t.Eof(); t.Next()) sum.add(code.AsInteger(), amount.AsFloat(), text.AsString().size());
+        }
+        t.SetWhileTo("");
+        return sum;
+    }
+
+    void exclusive() { table().SetExclusive(true); }
+
+    double reindex() {
+        exclusive();
+        const auto start = Clock::now();
+        table().Reindex();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    double markDeleted() {
+        exclusive();
+        TTzDbf& t = table();
+        const auto start = Clock::now();
+        for (std::uint32_t r : Workload::get().doomed()) {
+            if (!t.Go(r)) throw std::runtime_error("Go failed");
+            t.Delete();
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    double pack() {
+        exclusive();
+        const auto start = Clock::now();
+        table().Pack();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const std::uint64_t left = settings().rows - Workload::get().doomed().size();
+        if (table().RecordCount() != left) throw std::runtime_error("KORBAN kept the wrong number of records");
+        return seconds;
+    }
+
+private:
+    std::unique_ptr<TTzDbf> handle_;
+};
+
+// ---------------------------------------------------------------- SQLite side
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) { check(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr), db, sql); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        check(rc, db_, "step");
+        return rc == SQLITE_ROW;
+    }
+    void reset() { sqlite3_reset(stmt_); }
+    void run() {
+        step();
+        reset();
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+constexpr const char* kCreateSql =
+    "CREATE TABLE lineas (N_ALBARAN TEXT, N_LINEA INTEGER, FECHA TEXT, CODIGO INTEGER, REFERENCIA TEXT, "
+    "FAMILIA INTEGER, DESCRIPCIO TEXT, CANTIDAD REAL, T_IVA INTEGER, IVA INTEGER, DTO INTEGER, DTO_EU REAL, "
+    "DTON_EU REAL, COSTO_EU REAL, COSTON_EU REAL, PVP_EU REAL, PVPN_EU REAL, IMPORTE_EU REAL, IMPORTEN_E REAL, "
+    "SALIDA TEXT, IMPRESO TEXT, IMPRESOB TEXT, INVITACION TEXT, CON_PROPIO TEXT, ABONADA TEXT, PRESTAMO TEXT)";
+// The three tags as indexes on the same columns. The unique tag on the family keeps one
+// entry per family; a UNIQUE index would refuse the rows, so SQLite gets a plain one.
+constexpr const char* kIndexSql[] = {
+    "CREATE INDEX datos_1 ON lineas (N_ALBARAN DESC, N_LINEA DESC)",
+    "CREATE INDEX datos_2 ON lineas (FAMILIA)",
+    "CREATE INDEX datos_3 ON lineas (FECHA)",
+};
+constexpr const char* kSeekSql = "SELECT CODIGO FROM lineas WHERE N_ALBARAN = ? AND N_LINEA = ? LIMIT 1";
+constexpr const char* kTicketSql =
+    "SELECT CODIGO, IMPORTE_EU, DESCRIPCIO FROM lineas WHERE N_ALBARAN = ? ORDER BY N_ALBARAN DESC, N_LINEA DESC";
+
+class SqliteTable {
+public:
+    static SqliteTable& get() {
+        static SqliteTable t;
+        return t;
+    }
+    ~SqliteTable() {
+        if (db_) sqlite3_close(db_);
+    }
+
+    double build() {
+        const std::string path = Workload::get().file("lineas.sqlite");
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        check(sqlite3_open(path.c_str(), &db_), db_, "open");
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        if (settings().sqliteCacheMb)
+            exec(("PRAGMA cache_size=-" + std::to_string(settings().sqliteCacheMb * 1024)).c_str());
+        exec(kCreateSql);
+        for (const char* sql : kIndexSql) exec(sql);
+        Statement begin(db_, "BEGIN");
+        Statement commit(db_, "COMMIT");
+        Statement insert(db_, "INSERT INTO lineas VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        sqlite3_stmt* in = insert.get();
+        const auto start = Clock::now();
+        for (const SaleLine& s : Workload::get().lines()) {
+            begin.run();
+            const std::string date = s.date.dtos();
+            sqlite3_bind_text(in, 1, s.ticket, -1, SQLITE_STATIC);
+            sqlite3_bind_int(in, 2, s.line);
+            sqlite3_bind_text(in, 3, date.data(), static_cast<int>(date.size()), SQLITE_STATIC);
+            sqlite3_bind_int(in, 4, s.code);
+            sqlite3_bind_text(in, 5, s.reference.data(), static_cast<int>(s.reference.size()), SQLITE_STATIC);
+            sqlite3_bind_int(in, 6, s.family);
+            sqlite3_bind_text(in, 7, s.description.data(), static_cast<int>(s.description.size()), SQLITE_STATIC);
+            sqlite3_bind_double(in, 8, s.quantity);
+            sqlite3_bind_int(in, 9, s.taxType);
+            sqlite3_bind_int(in, 10, s.taxRate);
+            sqlite3_bind_int(in, 11, s.discount);
+            const double money[] = {s.discountEu, s.discountNetEu, s.costEu, s.costNetEu,
+                                    s.priceEu,    s.priceNetEu,    s.amountEu, s.amountNetEu};
+            for (int i = 0; i < 8; ++i) sqlite3_bind_double(in, 12 + i, money[i]);
+            const char* flags[] = {&s.salida, &s.impreso, &s.impresob, &s.invitacion, &s.conPropio, &s.abonada, &s.prestamo};
+            for (int i = 0; i < 7; ++i) sqlite3_bind_text(in, 20 + i, flags[i], 1, SQLITE_STATIC);
+            insert.run();
+            commit.run();
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        printPlan(kSeekSql);
+        printPlan(kTicketSql);
+        return seconds;
+    }
+
+    sqlite3* db() {
+        if (!db_) build();
+        return db_;
+    }
+
+    Checksum seekLines() {
+        Statement select(db(), kSeekSql);
+        sqlite3_stmt* s = select.get();
+        Checksum sum;
+        for (std::uint32_t i : Workload::get().seekLines()) {
+            const SaleLine& line = Workload::get().lines()[i];
+            sqlite3_bind_text(s, 1, line.ticket, -1, SQLITE_STATIC);
+            sqlite3_bind_int(s, 2, line.line);
+            if (!select.step()) throw std::runtime_error("SELECT missed a key");
+            sum.add(sqlite3_column_int64(s, 0));
+            select.reset();
+        }
+        return sum;
+    }
+
+    Checksum walkTickets() {
+        Statement select(db(), kTicketSql);
+        sqlite3_stmt* s = select.get();
+        Checksum sum;
+        for (const std::string& key : Workload::get().tickets()) {
+            sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            while (select.step()) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+                const std::string description(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
+                sum.add(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1), description.size());
+            }
+            select.reset();
+        }
+        return sum;
+    }
+
+    double reindex() { return timedExec("REINDEX lineas"); }
+
+    // Deletes the doomed rows in one transaction (the rowid is the record number).
+    double deleteRows() {
+        Statement del(db(), "DELETE FROM lineas WHERE rowid = ?");
+        sqlite3_stmt* s = del.get();
+        const auto start = Clock::now();
+        exec("BEGIN");
+        for (std::uint32_t r : Workload::get().doomed()) {
+            sqlite3_bind_int64(s, 1, r);
+            del.run();
+            if (sqlite3_changes(db_) != 1) throw std::runtime_error("DELETE missed a row");
+        }
+        exec("COMMIT");
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    double vacuum() {
+        const double seconds = timedExec("VACUUM");
+        Statement count(db(), "SELECT count(*) FROM lineas");
+        count.step();
+        const std::uint64_t left = settings().rows - Workload::get().doomed().size();
+        if (static_cast<std::uint64_t>(sqlite3_column_int64(count.get(), 0)) != left)
+            throw std::runtime_error("SQLite kept the wrong number of rows");
+        return seconds;
+    }
+
+private:
+    SqliteTable() = default;
+
+    void exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_, sql); }
+    double timedExec(const char* sql) {
+        db();
+        const auto start = Clock::now();
+        exec(sql);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        exec("PRAGMA wal_checkpoint(TRUNCATE)");  // outside the time: the next step starts settled
+        return seconds;
+    }
+    // Shows that the reading statements go through the index.
+    void printPlan(const char* sql) {
+        Statement plan(db_, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str());
+        while (plan.step())
+            std::printf("SQLite plan for \"%s\": %s\n", sql, reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3)));
+        std::fflush(stdout);
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+// ---------------------------------------------------------------- benchmarks
+
+struct OpInfo {
+    const char* name;
+    const char* unit;
+};
+
+// One timed call per iteration of an operation that changes the files (appends, reindex,
+// delete, pack): the time per unit is recorded.
+template <typename Body>
+void once(benchmark::State& state, const OpInfo& op, Engine engine, double units, Body body) {
+    for (auto _ : state) {
+        const CpuTimes cpu = CpuTimes::now();
+        double seconds = 0;
+        try {
+            seconds = body();
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        const double cpuSeconds = CpuTimes::now().since(cpu);
+        state.SetIterationTime(seconds);
+        state.counters["ns_per_" + std::string(op.unit)] = seconds * 1e9 / units;
+        record(op.name, op.unit, engine, seconds * 1e9 / units, cpuSeconds * 1e9 / units, Checksum{}, false);
+    }
+}
+
+// A reading operation: one warm-up pass, then the timed passes; the engines' checksums must agree.
+template <typename Body>
+void passes(benchmark::State& state, const OpInfo& op, Engine engine, Body body) {
+    double total = 0;
+    Checksum sum;
+    CpuTimes cpu;
+    try {
+        sum = body();
+        cpu = CpuTimes::now();
+        for (auto _ : state) {
+            const auto start = Clock::now();
+            sum = body();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            state.SetIterationTime(seconds);
+            total += seconds;
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const double cpuSeconds = CpuTimes::now().since(cpu);
+    const double units = static_cast<double>(std::string(op.unit) == "seek" ? settings().lookups : settings().tickets) *
+                         static_cast<double>(state.iterations());
+    state.counters["ns_per_" + std::string(op.unit)] = total * 1e9 / units;
+    state.counters["rows"] = static_cast<double>(sum.rows);
+    record(op.name, op.unit, engine, total * 1e9 / units, cpuSeconds * 1e9 / units, sum, true);
+}
+
+// Checks once, untimed, that both engines' scoped walks still agree after a step that
+// rebuilt the indexes.
+void verifyWalks(const char* after) {
+    const Checksum k = KorbanTable::get().walkTickets();
+    const Checksum s = SqliteTable::get().walkTickets();
+    std::printf("Scoped walks after %s: %s (%llu rows)\n", after, k == s ? "both engines agree" : "WARNING: engines disagree",
+                static_cast<unsigned long long>(k.rows));
+    std::fflush(stdout);
+}
+
+void registerBenchmarks() {
+    const Settings& cfg = settings();
+    const auto ms = benchmark::kMillisecond;
+    const auto rows = static_cast<double>(cfg.rows);
+    const auto doomed = static_cast<double>(Workload::get().doomed().size());
+    const auto timedPasses = static_cast<benchmark::IterationCount>(cfg.passes);
+
+    const OpInfo append{"Append with 3 tags / 3 indexes (1 transaction each)", "record"};
+    benchmark::RegisterBenchmark("append/korban", [=](benchmark::State& s) {
+        once(s, append, Engine::Korban, rows, [] { return KorbanTable::get().build(); });
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+    benchmark::RegisterBenchmark("append/sqlite", [=](benchmark::State& s) {
+        once(s, append, Engine::Sqlite, rows, [] { return SqliteTable::get().build(); });
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+
+    const OpInfo seek{"FindExact, whole DATOS_1 key, 1 field read", "seek"};
+    benchmark::RegisterBenchmark("find_exact/korban", [=](benchmark::State& s) {
+        passes(s, seek, Engine::Korban, [] { return KorbanTable::get().seekLines(); });
+    })->Iterations(timedPasses)->UseManualTime()->Unit(ms);
+    benchmark::RegisterBenchmark("find_exact/sqlite", [=](benchmark::State& s) {
+        passes(s, seek, Engine::Sqlite, [] { return SqliteTable::get().seekLines(); });
+    })->Iterations(timedPasses)->UseManualTime()->Unit(ms);
+
+    const OpInfo walk{"Scoped walk of one ticket's lines, 3 fields", "ticket"};
+    benchmark::RegisterBenchmark("ticket_walk/korban", [=](benchmark::State& s) {
+        passes(s, walk, Engine::Korban, [] { return KorbanTable::get().walkTickets(); });
+    })->Iterations(timedPasses)->UseManualTime()->Unit(ms);
+    benchmark::RegisterBenchmark("ticket_walk/sqlite", [=](benchmark::State& s) {
+        passes(s, walk, Engine::Sqlite, [] { return SqliteTable::get().walkTickets(); });
+    })->Iterations(timedPasses)->UseManualTime()->Unit(ms);
+
+    const OpInfo reindex{"Reindex the whole table (SQLite: REINDEX)", "table"};
+    benchmark::RegisterBenchmark("reindex/korban", [=](benchmark::State& s) {
+        once(s, reindex, Engine::Korban, 1, [] { return KorbanTable::get().reindex(); });
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+    benchmark::RegisterBenchmark("reindex/sqlite", [=](benchmark::State& s) {
+        once(s, reindex, Engine::Sqlite, 1, [] { return SqliteTable::get().reindex(); });
+        verifyWalks("the reindex");
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+
+    const OpInfo remove{"Delete 10% (KORBAN: Go+Delete each; SQLite: DELETE by rowid, 1 transaction)", "row"};
+    benchmark::RegisterBenchmark("delete/korban", [=](benchmark::State& s) {
+        once(s, remove, Engine::Korban, doomed, [] { return KorbanTable::get().markDeleted(); });
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+    benchmark::RegisterBenchmark("delete/sqlite", [=](benchmark::State& s) {
+        once(s, remove, Engine::Sqlite, doomed, [] { return SqliteTable::get().deleteRows(); });
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+
+    const OpInfo pack{"Pack (SQLite: VACUUM)", "table"};
+    benchmark::RegisterBenchmark("pack/korban", [=](benchmark::State& s) {
+        once(s, pack, Engine::Korban, 1, [] { return KorbanTable::get().pack(); });
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+    benchmark::RegisterBenchmark("pack/sqlite", [=](benchmark::State& s) {
+        once(s, pack, Engine::Sqlite, 1, [] { return SqliteTable::get().vacuum(); });
+        verifyWalks("the pack");
+    })->Iterations(1)->UseManualTime()->Unit(ms);
+}
+
+// Deleting and packing together: the deletes as each engine does them, then the pack or VACUUM.
+void addDeleteAndPack() {
+    const Figure& d = g_figures["Delete 10% (KORBAN: Go+Delete each; SQLite: DELETE by rowid, 1 transaction)"];
+    const Figure& p = g_figures["Pack (SQLite: VACUUM)"];
+    if (d.ns[0] < 0 || d.ns[1] < 0 || p.ns[0] < 0 || p.ns[1] < 0) return;
+    const double doomed = static_cast<double>(Workload::get().doomed().size());
+    for (int e = 0; e < 2; ++e)
+        record("Delete 10% + Pack (SQLite: DELETE + VACUUM)", "table", static_cast<Engine>(e),
+               d.ns[e] * doomed + p.ns[e], d.cpuNs[e] * doomed + p.cpuNs[e], Checksum{}, false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    setErrorMode(ErrorMode::Catch);
+    std::printf("KORBAN production index vs SQLite %s: %llu sale lines, %llu seeks, %llu tickets, %llu passes\n",
+                sqlite3_libversion(), static_cast<unsigned long long>(settings().rows),
+                static_cast<unsigned long long>(settings().lookups), static_cast<unsigned long long>(settings().tickets),
+                static_cast<unsigned long long>(settings().passes));
+    std::fflush(stdout);
+    Workload::get();  // first, so that it outlives both engines' open files
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    addDeleteAndPack();
+    printSummary();
+    return 0;
+}
