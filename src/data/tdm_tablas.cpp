@@ -78,9 +78,9 @@ fs::path TDM_TABLAS::FileOf(const TTzDbf& handle) const {
 }
 
 void TDM_TABLAS::configureHandles() {
-    // Every shared write waits for the lock in 100 ms steps without limit. The lines handle
-    // needs no extra refresh between attempts: the store reads the record count again under
-    // the append lock, and refreshing a handle while it posts would post it twice.
+    // Every shared write waits for the lock in 100 ms steps without limit. The sale lines
+    // also refresh between attempts (inside a post, a refresh only reads again what other
+    // workstations appended; the line being posted stays).
     const TTzDbf::LockEvent waitAndRetry = [](TTzDbf&, bool& retry) {
         detail::lockWait();
         retry = true;
@@ -101,6 +101,11 @@ void TDM_TABLAS::configureHandles() {
         t->OnRLockFailedOnDelete = waitAndRetry;
         t->OnRLockFailedOnRestore = waitAndRetry;
     }
+    TB_CDTO_DET.OnALockFailedOnInsert = [](TTzDbf& h, bool& retry) {
+        detail::lockWait();
+        h.Refresh();
+        retry = true;
+    };
     // The scratch table starts empty at every opening, with a fresh index.
     temp.BeforeOpen = [this](TTzDbf& h) {
         const fs::path file = FileOf(h);
