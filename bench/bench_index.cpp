@@ -105,8 +105,8 @@ void record(const std::string& op, const std::string& unit, Engine engine, doubl
 std::string formatNs(double ns) {
     char buf[32];
     if (ns < 0) return "-";
-    if (ns >= 1e8) std::snprintf(buf, sizeof buf, "%.2f s", ns / 1e9);
-    else if (ns >= 1e5) std::snprintf(buf, sizeof buf, "%.1f ms", ns / 1e6);
+    if (ns >= 1e9) std::snprintf(buf, sizeof buf, "%.2f s", ns / 1e9);
+    else if (ns >= 1e6) std::snprintf(buf, sizeof buf, "%.1f ms", ns / 1e6);
     else if (ns >= 10000) std::snprintf(buf, sizeof buf, "%.1f µs", ns / 1000.0);
     else std::snprintf(buf, sizeof buf, "%.0f ns", ns);
     return buf;
