@@ -272,6 +272,24 @@ void DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buffer
                     std::size_t(count) * recordLength_);
 }
 
+void DbfFile::scan(std::uint32_t count, const std::function<void(std::uint32_t, const char*)>& visit) const {
+    constexpr std::uint32_t kChunk = 512;
+    std::vector<char> chunk(std::size_t(std::min(count, kChunk)) * recordLength_);
+    for (std::uint32_t first = 1; first <= count; first += kChunk) {
+        const std::uint32_t n = std::min(kChunk, count - first + 1);
+        readRecords(first, n, chunk.data());
+        for (std::uint32_t i = 0; i < n; ++i) visit(first + i, chunk.data() + std::size_t(i) * recordLength_);
+    }
+}
+
+void DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char* buffer) {
+    if (count == 0) return;
+    if (first == 0 || first - 1 + std::uint64_t(count) > recordCount_)
+        throw DbfError(ErrorCode::NoCurrentRecord, "\"" + file_.path() + "\" records " + std::to_string(first));
+    file_.writeAt(headerLength_ + std::uint64_t(first - 1) * recordLength_, buffer, std::size_t(count) * recordLength_);
+    touch();
+}
+
 void DbfFile::writeRecord(std::uint32_t recno, const char* buffer) {
     if (recno == 0 || recno > recordCount_)
         throw DbfError(ErrorCode::NoCurrentRecord, "\"" + file_.path() + "\" record " + std::to_string(recno));

@@ -27,6 +27,7 @@
 #include "types.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -80,6 +81,9 @@ public:
     // `count` consecutive records from `first`, all within the known count.
     void readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const;
     void writeRecord(std::uint32_t recno, const char* buffer);
+    void writeRecords(std::uint32_t first, std::uint32_t count, const char* buffer);
+    // Visits records 1..count in order, read in large chunks (rebuilds, checks, pack).
+    void scan(std::uint32_t count, const std::function<void(std::uint32_t, const char*)>& visit) const;
     // Adds a record after the last one and raises the header's count; the caller holds the
     // append lock (or the file exclusive). Returns the new record number.
     std::uint32_t appendRecord(const char* buffer);

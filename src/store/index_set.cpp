@@ -246,15 +246,13 @@ void IndexSet::fill(const Progress& progress) {
     const std::uint32_t count = table_.refreshRecordCount();
     std::vector<std::vector<std::pair<std::string, std::uint32_t>>> entries(tags_.size());
     for (auto& e : entries) e.reserve(count);
-    std::vector<char> record(table_.recordLength());
     int lastPercent = -1;
-    for (std::uint32_t r = 1; r <= count; ++r) {
-        table_.readRecord(r, record.data());
+    table_.scan(count, [&](std::uint32_t r, const char* record) {
         for (int t = 0; t < tagCount(); ++t)
-            if (auto key = keyOf(t, record.data(), r)) entries[t].emplace_back(std::move(*key), r);
+            if (auto key = keyOf(t, record, r)) entries[t].emplace_back(std::move(*key), r);
         const int percent = static_cast<int>(std::uint64_t(r) * 90 / count);
         if (progress && percent != lastPercent) progress(lastPercent = percent);
-    }
+    });
     for (int t = 0; t < tagCount(); ++t) {
         mdx_.build(t, std::move(entries[t]));
         if (progress) progress(90 + 10 * (t + 1) / tagCount());
@@ -283,17 +281,15 @@ std::vector<std::string> IndexSet::check() {
 }
 
 void IndexSet::checkTag(int t, std::uint32_t count, std::vector<std::string>& problems) {
-    std::vector<char> record(table_.recordLength());
     {
         const TagInfo& info = mdx_.tags()[t];
         const std::string label = "tag " + info.name + ": ";
         for (const std::string& p : mdx_.checkStructure(t)) problems.push_back(label + p);
         // The keys the records give, against what the tag holds.
         std::map<std::string, std::vector<std::uint32_t>> expected;  // sortable key -> records
-        for (std::uint32_t r = 1; r <= count; ++r) {
-            table_.readRecord(r, record.data());
-            if (auto key = keyOf(t, record.data(), r)) expected[sortableKey(info.keyType, *key)].push_back(r);
-        }
+        table_.scan(count, [&](std::uint32_t r, const char* record) {
+            if (auto key = keyOf(t, record, r)) expected[sortableKey(info.keyType, *key)].push_back(r);
+        });
         std::map<std::string, std::vector<std::uint32_t>> held;
         std::uint64_t walked = 0;
         for (auto e = mdx_.first(t); e && walked <= count + 1; e = mdx_.next(t, *e), ++walked)

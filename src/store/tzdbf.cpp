@@ -834,14 +834,29 @@ void TTzDbf::Pack() {
         requireExclusive("Pack");
         checkBrowseMode();
         const std::uint32_t count = table_.refreshRecordCount();
-        std::vector<char> rec(table_.recordLength());
-        std::uint32_t kept = 0;
-        for (std::uint32_t r = 1; r <= count; ++r) {
-            table_.readRecord(r, rec.data());
-            if (rec[0] == '*') continue;
+        // Live records move down in place; they are written in batches, each to positions
+        // already read, so nothing is overwritten before it is read.
+        const std::size_t length = table_.recordLength();
+        std::vector<char> out;
+        std::uint32_t kept = 0, outFirst = 1;
+        bool moved = false;
+        auto flush = [&] {
+            if (!out.empty()) table_.writeRecords(outFirst, static_cast<std::uint32_t>(out.size() / length), out.data());
+            outFirst = kept + 1;
+            out.clear();
+        };
+        table_.scan(count, [&](std::uint32_t r, const char* record) {
+            if (record[0] == '*') return;
             ++kept;
-            if (kept != r) table_.writeRecord(kept, rec.data());
-        }
+            moved = moved || kept != r;
+            if (!moved) {
+                outFirst = kept + 1;
+                return;
+            }
+            out.insert(out.end(), record, record + length);
+            if (out.size() >= 512 * length) flush();
+        });
+        flush();
         table_.truncateTo(kept);
         if (index_) index_->rebuild();
         lastEntry_.reset();

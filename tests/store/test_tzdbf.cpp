@@ -342,6 +342,29 @@ TEST_F(TableTest, PackZapAndAppendFromNeedTheRightConditions) {
     EXPECT_TRUE(t->Eof());
 }
 
+// Pack moves records down in batches: across batch boundaries every live record must
+// survive in order, the deleted ones gone.
+TEST_F(TableTest, PackKeepsEveryLiveRecordAcrossBatches) {
+    auto t = table();
+    t->Open();
+    t->DisableControls();
+    for (int i = 1; i <= 1500; ++i) {
+        t->Append();
+        t->FieldByName("CODIGO").SetAsInteger(i);
+        t->Post();
+    }
+    std::vector<int> live;
+    for (t->First(); !t->Eof(); t->Next()) {
+        const int code = static_cast<int>(t->FieldByName("CODIGO").AsInteger());
+        if (code % 3 == 0 || (code > 100 && code < 700)) t->Delete();
+        else live.push_back(code);
+    }
+    t->SetExclusive(true);
+    t->Pack();
+    EXPECT_EQ(codes(*t), live);
+    EXPECT_EQ(t->RecordCount(), live.size());
+}
+
 TEST_F(TableTest, ClosedHandleAndUnknownNamesReportTheirContext) {
     auto t = table();
     try {

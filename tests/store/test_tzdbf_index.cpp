@@ -309,7 +309,9 @@ TEST_F(IndexTest, DamagedIndexIsRebuiltOrRefused) {
             EXPECT_EQ(e.code(), ErrorCode::UnreadableIndex) << e.what();
         }
         // Either refused cleanly or, when the damage was only in pages, found by the check.
-        if (!refused) EXPECT_THAT(t->CheckIndex(), ::testing::Not(IsEmpty()));
+        if (!refused) {
+            EXPECT_THAT(t->CheckIndex(), ::testing::Not(IsEmpty()));
+        }
         t.reset();
         korban::testing::writeAll(folder.file("lineas.mdx"), bytes);
         auto r = table(CreateIndexMode::ciNotFound);
@@ -319,7 +321,9 @@ TEST_F(IndexTest, DamagedIndexIsRebuiltOrRefused) {
             ADD_FAILURE() << "not rebuilt: " << e.what();
             continue;
         }
-        if (refused) EXPECT_THAT(r->CheckIndex(), IsEmpty());
+        if (refused) {
+            EXPECT_THAT(r->CheckIndex(), IsEmpty());
+        }
     }
 }
 
