@@ -8,6 +8,7 @@
 namespace korban::store {
 
 std::string_view trimRight(std::string_view raw) {
+    if (raw.empty() || (raw.back() != ' ' && raw.back() != '\0')) return raw;
     while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
     return raw;
 }
@@ -56,11 +57,13 @@ std::int64_t decodeInteger(std::string_view raw) {
 }
 
 std::optional<std::string> encodeNumeric(double value, int width, int decimals) {
-    if (!std::isfinite(value)) return std::nullopt;
-    char buf[128];
-    int n = std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, value);
-    if (n < 0 || n > width) return std::nullopt;
-    std::string out(buf, n);
+    if (!std::isfinite(value) || std::fabs(value) >= 1e21) return std::nullopt;
+    char digits[128];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    const int n = static_cast<int>(end - digits);
+    if (ec != std::errc() || n > width) return std::nullopt;
+    std::string out(width - n, ' ');
+    out.append(digits, n);
     // "-0.00" is written as "0.00".
     bool allZero = true;
     for (char c : out)

@@ -286,7 +286,7 @@ std::optional<std::uint32_t> TTzDbf::seekVisible(std::optional<std::uint32_t> st
     const std::size_t length = table_.recordLength();
     scratchRecno_ = 0;
     scratch_.resize(length);
-    std::vector<char> chunk;
+    std::vector<char>& chunk = readAhead_;
     std::uint32_t chunkFirst = 0, chunkCount = 0, nextChunk = 1;
     for (std::optional<std::uint32_t> r = start; r; r = orderStep(*r, dir)) {
         const char* record = nullptr;
@@ -295,7 +295,7 @@ std::optional<std::uint32_t> TTzDbf::seekVisible(std::optional<std::uint32_t> st
                 const std::uint32_t available = table_.recordCount() >= *r ? table_.recordCount() - *r + 1 : 0;
                 chunkCount = std::min(nextChunk, available);
                 if (chunkCount == 0) return std::nullopt;
-                chunk.resize(std::size_t(chunkCount) * length);
+                if (chunk.size() < std::size_t(chunkCount) * length) chunk.resize(std::size_t(chunkCount) * length);
                 table_.readRecords(*r, chunkCount, chunk.data());
                 chunkFirst = *r;
                 nextChunk = std::min<std::uint32_t>(nextChunk * 8, 512);
@@ -442,7 +442,9 @@ void TTzDbf::Skip(int count) { MoveBy(count); }
 bool TTzDbf::Go(std::uint32_t recno) {
     bool ok = false;
     doScrollMove([&] {
-        table_.refreshRecordCount();
+        // The count is read again only for a record past the one known (another workstation
+        // may have appended it); records never disappear while a table is shared.
+        if (recno > table_.recordCount()) table_.refreshRecordCount();
         if (recno >= 1 && recno <= table_.recordCount()) {
             positionOn(recno);
             ok = true;

@@ -270,6 +270,7 @@ private:
     std::vector<char> original_;      // the stored record while editing
     std::vector<char> scratch_;       // the record seekVisible found, for the move that follows
     std::uint32_t scratchRecno_ = 0;
+    std::vector<char> readAhead_;     // storage of forward scans; its contents never outlive one
     std::map<int, std::string> memoCache_;     // memo values read or set for this record
     std::set<int> memoDirty_;
     std::uint32_t recno_ = 0;
