@@ -272,10 +272,10 @@ void Seeder::writeArticles() {
     setInt(c, "N_ARTICULO", kFirstArticle - 1);
     c.Post();
     for (std::size_t f = 0; f < families().size(); ++f) {
-        const FamilySpec& spec = families()[f];
-        const Money base = Money::parse(spec.basePrice);
-        for (std::size_t i = 0; i < spec.articles.size(); ++i)
-            add(spec, static_cast<int>(f + 1), spec.articles[i], base + Money::parse("0.20").scaled(static_cast<std::int64_t>(i), 1),
+        const FamilySpec& plan = families()[f];
+        const Money base = Money::parse(plan.basePrice);
+        for (std::size_t i = 0; i < plan.articles.size(); ++i)
+            add(plan, static_cast<int>(f + 1), plan.articles[i], base + Money::parse("0.20").scaled(static_cast<std::int64_t>(i), 1),
                 false);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "errors.h"
+#include "text_util.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,17 +29,6 @@ void put16(unsigned char* p, std::uint16_t v) {
 }
 void put32(unsigned char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xFF;
-}
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 [[noreturn]] void badEntry(const std::string& entry, const std::string& why) {

@@ -1,6 +1,7 @@
 #include "index_set.h"
 
 #include "errors.h"
+#include "text_util.h"
 #include "field_codec.h"
 #include "mdx_keys.h"
 
@@ -10,17 +11,6 @@
 
 namespace korban::store {
 namespace {
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool flag(const std::string& text, const std::string& entry) {
     const std::string t = upper(trimmed(text));
@@ -48,17 +38,17 @@ std::vector<TagSpec> parseIndexList(const std::vector<std::string>& entries) {
         std::size_t c3 = c2 == std::string::npos ? c2 : entry.find(',', c2 + 1);
         if (c3 == std::string::npos)
             throw DbfError(ErrorCode::BadFieldList, "[" + entry + "] needs name, descending, unique and key");
-        TagSpec spec;
-        spec.name = upper(trimmed(entry.substr(0, c1)));
-        spec.descending = flag(entry.substr(c1 + 1, c2 - c1 - 1), entry);
-        spec.unique = flag(entry.substr(c2 + 1, c3 - c2 - 1), entry);
-        spec.keyExpression = trimmed(entry.substr(c3 + 1));
-        spec.forExpression = i + 1 < entries.size() ? trimmed(entries[i + 1]) : std::string();
-        if (spec.name.empty() || spec.name.size() > 10)
+        TagSpec tag;
+        tag.name = upper(trimmed(entry.substr(0, c1)));
+        tag.descending = flag(entry.substr(c1 + 1, c2 - c1 - 1), entry);
+        tag.unique = flag(entry.substr(c2 + 1, c3 - c2 - 1), entry);
+        tag.keyExpression = trimmed(entry.substr(c3 + 1));
+        tag.forExpression = i + 1 < entries.size() ? trimmed(entries[i + 1]) : std::string();
+        if (tag.name.empty() || tag.name.size() > 10)
             throw DbfError(ErrorCode::BadFieldList, "[" + entry + "] tag names have 1 to 10 characters");
-        if (spec.keyExpression.empty())
+        if (tag.keyExpression.empty())
             throw DbfError(ErrorCode::BadFieldList, "[" + entry + "] no key expression");
-        specs.push_back(std::move(spec));
+        specs.push_back(std::move(tag));
     }
     return specs;
 }
@@ -81,28 +71,28 @@ std::vector<IndexSet::Tag> IndexSet::compileTags(std::span<const TagInfo> infos,
 std::unique_ptr<IndexSet> IndexSet::create(const std::string& path, DbfFile& table, TableLanguage language,
                                            const std::vector<TagSpec>& specs, const Progress& progress) {
     std::vector<TagInfo> infos;
-    for (const TagSpec& spec : specs) {
-        Expression key = Expression::compile(spec.keyExpression, table.fields(), language);
-        if (!spec.forExpression.empty()) (void)Expression::compile(spec.forExpression, table.fields(), language);
+    for (const TagSpec& tag : specs) {
+        Expression key = Expression::compile(tag.keyExpression, table.fields(), language);
+        if (!tag.forExpression.empty()) (void)Expression::compile(tag.forExpression, table.fields(), language);
         TagInfo info;
-        info.name = spec.name;
-        info.keyExpression = spec.keyExpression;
-        info.forExpression = spec.forExpression;
-        info.descending = spec.descending;
-        info.unique = spec.unique;
+        info.name = tag.name;
+        info.keyExpression = tag.keyExpression;
+        info.forExpression = tag.forExpression;
+        info.descending = tag.descending;
+        info.unique = tag.unique;
         switch (key.resultType()) {
             case ValueType::Character:
                 info.keyType = KeyType::Character;
                 info.keyLength = key.resultWidth();
                 if (info.keyLength > MdxFile::kMaxKeyLength)
-                    throw DbfError(ErrorCode::KeyTooLong, "[" + spec.name + "] " + spec.keyExpression);
+                    throw DbfError(ErrorCode::KeyTooLong, "[" + tag.name + "] " + tag.keyExpression);
                 if (info.keyLength < 1)
-                    throw DbfError(ErrorCode::SyntaxError, "[" + spec.name + "] empty key " + spec.keyExpression);
+                    throw DbfError(ErrorCode::SyntaxError, "[" + tag.name + "] empty key " + tag.keyExpression);
                 break;
             case ValueType::Numeric: info.keyType = KeyType::Numeric; info.keyLength = kNumericKeyLength; break;
             case ValueType::Date: info.keyType = KeyType::Date; info.keyLength = kDateKeyLength; break;
             case ValueType::Logical:
-                throw DbfError(ErrorCode::SyntaxError, "[" + spec.name + "] a key cannot be logical: " + spec.keyExpression);
+                throw DbfError(ErrorCode::SyntaxError, "[" + tag.name + "] a key cannot be logical: " + tag.keyExpression);
         }
         infos.push_back(std::move(info));
     }

@@ -358,29 +358,31 @@ void TTzDbf::doScrollMove(const std::function<void()>& move) {
     scrolled();
 }
 
+// The scope is a run of the order: it starts where it was set and goes back while the
+// records before still belong to it. Without a scope, the first record of the order.
+std::optional<std::uint32_t> TTzDbf::scopeStart() {
+    if (!scopeAnchor_ || scopeAnchor_ > table_.refreshRecordCount()) return std::nullopt;
+    std::vector<char> rec(table_.recordLength());
+    table_.readRecord(scopeAnchor_, rec.data());
+    if (!inScope(rec.data(), scopeAnchor_)) return std::nullopt;
+    std::optional<std::uint32_t> first = scopeAnchor_;
+    for (auto p = orderStep(*first, Dir::Backward); p; p = orderStep(*p, Dir::Backward)) {
+        table_.readRecord(*p, rec.data());
+        if (!inScope(rec.data(), *p)) break;
+        first = p;
+    }
+    return first;
+}
+
+std::optional<std::uint32_t> TTzDbf::firstVisible() {
+    if (!scope_) return seekVisible(orderFirst(), Dir::Forward, false);
+    const auto start = scopeStart();
+    return start ? seekVisible(start, Dir::Forward, true) : std::nullopt;
+}
+
 void TTzDbf::First() {
     doScrollMove([&] {
-        if (scope_) {
-            // The scope is a run of the order: start where it was set and go back while the
-            // records before still belong to it.
-            std::optional<std::uint32_t> first;
-            std::vector<char> rec(table_.recordLength());
-            std::optional<std::uint32_t> r = scopeAnchor_ ? std::optional<std::uint32_t>(scopeAnchor_) : std::nullopt;
-            if (r && *r <= table_.refreshRecordCount()) {
-                table_.readRecord(*r, rec.data());
-                if (inScope(rec.data(), *r)) {
-                    first = r;
-                    for (auto p = orderStep(*r, Dir::Backward); p; p = orderStep(*p, Dir::Backward)) {
-                        table_.readRecord(*p, rec.data());
-                        if (!inScope(rec.data(), *p)) break;
-                        first = p;
-                    }
-                }
-            }
-            positionOn(first ? seekVisible(first, Dir::Forward, true) : std::nullopt);
-        } else {
-            positionOn(seekVisible(orderFirst(), Dir::Forward, false));
-        }
+        positionOn(firstVisible());
         bof_ = true;
     });
 }
@@ -521,26 +523,7 @@ std::uint32_t TTzDbf::GetFilteredCount() {
     const std::uint32_t start = recno_;
     std::uint32_t count = 0;
     guarded("GetFilteredCount", [&] {
-        std::optional<std::uint32_t> r;
-        if (scope_) {
-            // Counting starts at the first record of the scope, as First() finds it.
-            std::vector<char> rec(table_.recordLength());
-            std::optional<std::uint32_t> first;
-            if (scopeAnchor_ && scopeAnchor_ <= table_.refreshRecordCount()) {
-                table_.readRecord(scopeAnchor_, rec.data());
-                if (inScope(rec.data(), scopeAnchor_)) {
-                    first = scopeAnchor_;
-                    for (auto p = orderStep(*first, Dir::Backward); p; p = orderStep(*p, Dir::Backward)) {
-                        table_.readRecord(*p, rec.data());
-                        if (!inScope(rec.data(), *p)) break;
-                        first = p;
-                    }
-                }
-            }
-            r = first ? seekVisible(first, Dir::Forward, true) : std::nullopt;
-        } else {
-            r = seekVisible(orderFirst(), Dir::Forward, false);
-        }
+        std::optional<std::uint32_t> r = firstVisible();
         while (r) {
             ++count;
             r = seekVisible(orderStep(*r, Dir::Forward), Dir::Forward, scope_ != nullptr);

@@ -226,6 +226,8 @@ private:
     std::optional<std::uint32_t> orderStep(std::uint32_t from, Dir dir);
     std::optional<std::uint32_t> seekVisible(std::optional<std::uint32_t> start, Dir dir, bool scoped);
     void positionOn(std::optional<std::uint32_t> recno);
+    std::optional<std::uint32_t> scopeStart();
+    std::optional<std::uint32_t> firstVisible();
     void checkBrowseMode();
     void scrolled();
     void calcFields();
