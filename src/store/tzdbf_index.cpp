@@ -26,7 +26,6 @@ std::optional<std::uint32_t> TTzDbf::orderFirst() {
         if (table_.refreshRecordCount() == 0) return std::nullopt;
         return 1u;
     }
-    table_.refreshRecordCount();
     lastEntry_ = index_->file().first(activeTag_);
     return lastEntry_ ? std::optional<std::uint32_t>(lastEntry_->recno) : std::nullopt;
 }
@@ -37,7 +36,6 @@ std::optional<std::uint32_t> TTzDbf::orderLast() {
         if (count == 0) return std::nullopt;
         return count;
     }
-    table_.refreshRecordCount();
     lastEntry_ = index_->file().last(activeTag_);
     return lastEntry_ ? std::optional<std::uint32_t>(lastEntry_->recno) : std::nullopt;
 }
@@ -243,7 +241,6 @@ bool TTzDbf::seekKey(const std::string& key, int mode) {
         const auto seekMode = mode == 0 ? MdxFile::SeekMode::Partial
                               : mode == 1 ? MdxFile::SeekMode::Exact : MdxFile::SeekMode::Near;
         const std::string k = index_->seekKey(activeTag_, key, mode == 1);
-        table_.refreshRecordCount();
         bool hit = false;
         lastEntry_ = index_->file().seek(activeTag_, k, seekMode, &hit);
         std::optional<std::uint32_t> at;
