@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 namespace korban::store {
 namespace fs = std::filesystem;
