@@ -7,6 +7,7 @@
 // (exact seeks per pass, 100000), KORBAN_BENCH_TICKETS (scoped walks per pass, 10000),
 // KORBAN_BENCH_PASSES (timed passes of the seeks and walks, 3), KORBAN_BENCH_DIR (where the
 // temporary folder goes), KORBAN_BENCH_SQLITE_CACHE_MB (SQLite's page cache; unset: default).
+#include "bench_sqlite.h"
 #include "bench_util.h"
 
 #include "store/errors.h"
@@ -27,6 +28,11 @@
 #include <vector>
 
 namespace {
+
+using korban::bench::check;
+using korban::bench::kCreateSql;
+using korban::bench::kIndexSql;
+using korban::bench::Statement;
 
 using namespace korban::store;
 using korban::bench::SaleLine;
@@ -308,46 +314,6 @@ private:
 
 // ---------------------------------------------------------------- SQLite side
 
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) { check(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr), db, sql); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    sqlite3_stmt* get() const { return stmt_; }
-    bool step() {
-        const int rc = sqlite3_step(stmt_);
-        check(rc, db_, "step");
-        return rc == SQLITE_ROW;
-    }
-    void reset() { sqlite3_reset(stmt_); }
-    void run() {
-        step();
-        reset();
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-constexpr const char* kCreateSql =
-    "CREATE TABLE lineas (N_ALBARAN TEXT, N_LINEA INTEGER, FECHA TEXT, CODIGO INTEGER, REFERENCIA TEXT, "
-    "FAMILIA INTEGER, DESCRIPCIO TEXT, CANTIDAD REAL, T_IVA INTEGER, IVA INTEGER, DTO INTEGER, DTO_EU REAL, "
-    "DTON_EU REAL, COSTO_EU REAL, COSTON_EU REAL, PVP_EU REAL, PVPN_EU REAL, IMPORTE_EU REAL, IMPORTEN_E REAL, "
-    "SALIDA TEXT, IMPRESO TEXT, IMPRESOB TEXT, INVITACION TEXT, CON_PROPIO TEXT, ABONADA TEXT, PRESTAMO TEXT)";
-// The three tags as indexes on the same columns. The unique tag on the family keeps one
-// entry per family; a UNIQUE index would refuse the rows, so SQLite gets a plain one.
-constexpr const char* kIndexSql[] = {
-    "CREATE INDEX datos_1 ON lineas (N_ALBARAN DESC, N_LINEA DESC)",
-    "CREATE INDEX datos_2 ON lineas (FAMILIA)",
-    "CREATE INDEX datos_3 ON lineas (FECHA)",
-};
 constexpr const char* kSeekSql = "SELECT CODIGO FROM lineas WHERE N_ALBARAN = ? AND N_LINEA = ? LIMIT 1";
 constexpr const char* kTicketSql =
     "SELECT CODIGO, IMPORTE_EU, DESCRIPCIO FROM lineas WHERE N_ALBARAN = ? ORDER BY N_ALBARAN DESC, N_LINEA DESC";

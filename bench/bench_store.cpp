@@ -7,6 +7,7 @@
 // KORBAN_BENCH_LOOKUPS (random record reads, 100000), KORBAN_BENCH_PASSES (passes of each
 // reading benchmark, 3), KORBAN_BENCH_DIR (where the temporary folder goes),
 // KORBAN_BENCH_SQLITE_CACHE_MB (SQLite's page cache; unset: SQLite's default).
+#include "bench_sqlite.h"
 #include "bench_util.h"
 
 #include "store/errors.h"
@@ -28,6 +29,11 @@
 #include <vector>
 
 namespace {
+
+using korban::bench::check;
+using korban::bench::kCreateSql;
+using korban::bench::kIndexSql;
+using korban::bench::Statement;
 
 using namespace korban::store;
 using korban::bench::SaleLine;
@@ -292,50 +298,6 @@ private:
 
 // ---------------------------------------------------------------- SQLite side
 
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        check(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr), db, sql);
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    sqlite3_stmt* get() const { return stmt_; }
-    bool step() {
-        const int rc = sqlite3_step(stmt_);
-        check(rc, db_, "step");
-        return rc == SQLITE_ROW;
-    }
-    void reset() { sqlite3_reset(stmt_); }
-    void run() {
-        step();
-        reset();
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-// The same columns as the .dbf, in the same order; dates as "YYYYMMDD" text so that a date
-// range is a plain comparison, like the engine's.
-constexpr const char* kCreateSql =
-    "CREATE TABLE lineas (N_ALBARAN TEXT, N_LINEA INTEGER, FECHA TEXT, CODIGO INTEGER, REFERENCIA TEXT, "
-    "FAMILIA INTEGER, DESCRIPCIO TEXT, CANTIDAD REAL, T_IVA INTEGER, IVA INTEGER, DTO INTEGER, DTO_EU REAL, "
-    "DTON_EU REAL, COSTO_EU REAL, COSTON_EU REAL, PVP_EU REAL, PVPN_EU REAL, IMPORTE_EU REAL, IMPORTEN_E REAL, "
-    "SALIDA TEXT, IMPRESO TEXT, IMPRESOB TEXT, INVITACION TEXT, CON_PROPIO TEXT, ABONADA TEXT, PRESTAMO TEXT)";
-// The tags of the sale lines table as SQLite indexes. The unique tag on the family keeps one
-// entry per family in the .mdx; SQLite has no such index, so it gets a plain one (dearer).
-constexpr const char* kIndexSql[] = {
-    "CREATE INDEX datos_1 ON lineas (N_ALBARAN DESC, N_LINEA DESC)",
-    "CREATE INDEX datos_2 ON lineas (FAMILIA)",
-    "CREATE INDEX datos_3 ON lineas (FECHA)",
-};
 constexpr const char* kAllColumns =
     "N_ALBARAN, N_LINEA, FECHA, CODIGO, REFERENCIA, FAMILIA, DESCRIPCIO, CANTIDAD, T_IVA, IVA, DTO, DTO_EU, "
     "DTON_EU, COSTO_EU, COSTON_EU, PVP_EU, PVPN_EU, IMPORTE_EU, IMPORTEN_E, SALIDA, IMPRESO, IMPRESOB, "
