@@ -797,12 +797,18 @@ void TTzDbf::Recall() {
     notify(DataEvent::RecordChanged);
 }
 
+// Operations that rewrite whole files: an open, writable, exclusive handle, and nothing
+// pending on it.
+void TTzDbf::prepareRewrite(const char* operation) {
+    requireOpen(operation);
+    requireWritable(operation);
+    requireExclusive(operation);
+    checkBrowseMode();
+}
+
 void TTzDbf::Zap() {
     guarded("Zap", [&] {
-        requireOpen("Zap");
-        requireWritable("Zap");
-        requireExclusive("Zap");
-        checkBrowseMode();
+        prepareRewrite("Zap");
         table_.truncateTo(0);
         if (index_) index_->clear();
         lastEntry_.reset();
@@ -813,10 +819,7 @@ void TTzDbf::Zap() {
 
 void TTzDbf::Pack() {
     guarded("Pack", [&] {
-        requireOpen("Pack");
-        requireWritable("Pack");
-        requireExclusive("Pack");
-        checkBrowseMode();
+        prepareRewrite("Pack");
         const std::uint32_t count = table_.refreshRecordCount();
         // Live records move down in place; they are written in batches, each to positions
         // already read, so nothing is overwritten before it is read.

@@ -245,6 +245,7 @@ private:
     void setDeletedFlag(bool deleted, const char* what, const LockEvent& handler);
     void requireWritable(const char* operation) const;
     void requireExclusive(const char* operation) const;
+    void prepareRewrite(const char* operation);
     void releaseRecordLock(std::uint32_t recno);
 
     // Field access from TTzField.

@@ -177,10 +177,7 @@ void TTzDbf::SetIndexTo(const std::string& indexFile) {
 
 void TTzDbf::Reindex() {
     guarded("Reindex", [&] {
-        requireOpen("Reindex");
-        requireWritable("Reindex");
-        requireExclusive("Reindex");
-        checkBrowseMode();
+        prepareRewrite("Reindex");
         if (!index_) return;
         const std::string caption = "Indexing " + fs::path(index_->path()).filename().string() + "...";
         IndexSet::Progress progress;
