@@ -4,7 +4,9 @@
 #pragma once
 
 #include "app/shell_model.h"
-#include "app_test_util.h"
+#include "common/test_files.h"
+
+#include <gtest/gtest.h>
 #include "store/clock.h"
 #include "store/errors.h"
 #include "ui/message_service.h"

@@ -1,7 +1,9 @@
 // The daily copy read back by an independent reader: unzip with the password gives every file
 // of the data folder, byte for byte, under its relative path; a wrong password gives nothing.
 #include "app/daily_copy.h"
-#include "app_test_util.h"
+#include "common/test_files.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 

@@ -4,7 +4,9 @@
 #include "app/preferences.h"
 #include "app/settings.h"
 #include "app/workstation_tag.h"
-#include "app_test_util.h"
+#include "common/test_files.h"
+
+#include <gtest/gtest.h>
 #include "ui/message_service.h"
 
 using namespace korban::app;

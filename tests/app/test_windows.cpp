@@ -6,7 +6,9 @@
 #include "app/tf_clave.h"
 #include "app/tf_menu.h"
 #include "app/tfident.h"
-#include "app_test_util.h"
+#include "common/test_files.h"
+
+#include <gtest/gtest.h>
 #include "store/clock.h"
 #include "store/errors.h"
 #include "ui/message_service.h"

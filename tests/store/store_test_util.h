@@ -1,7 +1,8 @@
-// Shared fixture helpers of the store tests: a private temporary folder per test, a fixed
-// "today", and the catching error mode so that engine errors reach the test as exceptions.
+// The store tests' fixture: a private temporary folder per test, a fixed "today", and the
+// catching error mode so that engine errors reach the test as exceptions.
 #pragma once
 
+#include "common/test_files.h"
 #include "store/clock.h"
 #include "store/errors.h"
 
@@ -15,23 +16,6 @@
 
 namespace korban::testing {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korban-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,28 +28,5 @@ protected:
     TempFolder folder;
     std::vector<std::string> messages;
 };
-
-inline std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// Runs a shell command and returns its standard output.
-inline std::string run(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = pclose(p);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
 
 }  // namespace korban::testing

@@ -1,8 +1,6 @@
-// Shared helpers of the shell tests: a private application folder per test, file helpers and
-// a shell command runner for the independent readers (unzip, python3-dbfread).
+// Helpers every test suite shares: a private temporary folder per test, whole-file reads and
+// writes, and a shell command runner for the independent readers (unzip, python3-dbfread).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +15,7 @@ namespace korban::testing {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korban-app-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "korban-test-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
     ~TempFolder() {
