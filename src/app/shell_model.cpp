@@ -138,8 +138,7 @@ void ShellModel::loadControlRecord() {
         std::unique_ptr<ControlRecordStore> store = services_.controlStore(state_.data_folder);
         ControlRecordScope scope(*store);
         if (const auto record = store->find(state_.work_year)) {
-            FillStateFromControl(*record, state_);
-            status_.lb_empresa = state_.company_name;
+            adoptControlRecord(*record);
         } else if (const auto previous = store->find(state_.work_year - 1)) {
             copyControlRecordToNewYear(*store, *previous);
             newYear = true;
@@ -157,10 +156,13 @@ void ShellModel::loadControlRecord() {
 
 void ShellModel::copyControlRecordToNewYear(ControlRecordStore& store, const ControlRecord& previous) {
     store.append(NewYearControlRecord(previous, state_.work_year));
-    if (const auto record = store.find(state_.work_year)) {
-        FillStateFromControl(*record, state_);
-        status_.lb_empresa = state_.company_name;
-    }
+    if (const auto record = store.find(state_.work_year)) adoptControlRecord(*record);
+}
+
+// The work year's control record becomes the workstation's business settings.
+void ShellModel::adoptControlRecord(const ControlRecord& record) {
+    FillStateFromControl(record, state_);
+    status_.lb_empresa = state_.company_name;
 }
 
 void ShellModel::announceShift() {
@@ -326,8 +328,7 @@ void ShellModel::afterDateShift() {
         std::unique_ptr<ControlRecordStore> store = services_.controlStore(state_.data_folder);
         ControlRecordScope scope(*store);
         if (const auto record = store->find(state_.work_year)) {
-            FillStateFromControl(*record, state_);
-            status_.lb_empresa = state_.company_name;
+            adoptControlRecord(*record);
         } else {
             if (const auto latest = store->last()) {
                 copyControlRecordToNewYear(*store, *latest);

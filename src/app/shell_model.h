@@ -132,6 +132,7 @@ private:
     bool activateSplash();
     bool makeFolder(const std::string& path);
     void copyControlRecordToNewYear(ControlRecordStore& store, const ControlRecord& previous);
+    void adoptControlRecord(const ControlRecord& record);
     void announceShift();
     TouchResult openSalesTerminal();
     bool launch(FormId form, const std::string& caption);
