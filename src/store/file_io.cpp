@@ -3,19 +3,88 @@
 #include "errors.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <strings.h>
 
 namespace korban::store {
 namespace {
 
 std::atomic<int> g_write_countdown{0};
+std::atomic<bool> g_mapped_reads{true};
+
+// File systems where all processes share one page cache, so a mapping shows other processes'
+// writes at once. Anything else (NFS, SMB, FUSE, overlays) reads through pread.
+bool sharedPageCache(int fd) {
+    struct statfs s {};
+    if (fstatfs(fd, &s) != 0) return false;
+    switch (static_cast<unsigned long>(s.f_type)) {
+        case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A copy from a mapping faults with SIGBUS when the page lies past the end of a file another
+// program has just cut. The handler turns that fault, and only that one, into a failed copy.
+thread_local sigjmp_buf* t_copy_probe = nullptr;
+struct sigaction g_previous_bus {};
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+    if (sigjmp_buf* probe = t_copy_probe) {
+        t_copy_probe = nullptr;
+        siglongjmp(*probe, 1);
+    }
+    if ((g_previous_bus.sa_flags & SA_SIGINFO) && g_previous_bus.sa_sigaction) {
+        g_previous_bus.sa_sigaction(signal, info, context);
+    } else if (g_previous_bus.sa_handler != SIG_DFL && g_previous_bus.sa_handler != SIG_IGN) {
+        g_previous_bus.sa_handler(signal);
+    } else {
+        ::signal(SIGBUS, SIG_DFL);  // the fault repeats on return and ends the program as usual
+    }
+}
+
+void installBusHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = onBusError;
+        // No mask is saved by the jump out (that would cost a system call per copy), so the
+        // signal must stay unblocked while the handler runs.
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, &g_previous_bus);
+    });
+}
+
+bool guardedCopy(void* to, const char* from, std::size_t size) {
+    sigjmp_buf probe;
+    if (sigsetjmp(probe, 0) != 0) return false;
+    t_copy_probe = &probe;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(to, from, size);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_copy_probe = nullptr;
+    return true;
+}
+
+constexpr std::uint64_t kMapSlack = 1u << 20;  // room to grow before the mapping is widened
 
 [[noreturn]] void fail(int err, const std::string& what) {
     throw DbfError(codeFromErrno(err), what);
@@ -61,18 +130,31 @@ File File::create(const std::string& path) {
     return File(fd, path, true);
 }
 
-File::File(File&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), writable_(other.writable_) {
-    other.fd_ = -1;
+File::File(int fd, std::string path, bool writable) : fd_(fd), path_(std::move(path)), writable_(writable) {
+    mappable_ = g_mapped_reads.load() && sharedPageCache(fd_);
+    if (mappable_) installBusHandler();
 }
+
+void File::moveFrom(File& other) noexcept {
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    writable_ = other.writable_;
+    mappable_ = other.mappable_;
+    map_ = other.map_;
+    mapLength_ = other.mapLength_;
+    knownSize_ = other.knownSize_;
+    other.fd_ = -1;
+    other.map_ = nullptr;
+    other.mapLength_ = 0;
+    other.mappable_ = false;
+}
+
+File::File(File&& other) noexcept { moveFrom(other); }
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();
-        fd_ = other.fd_;
-        path_ = std::move(other.path_);
-        writable_ = other.writable_;
-        other.fd_ = -1;
+        moveFrom(other);
     }
     return *this;
 }
@@ -80,12 +162,60 @@ File& File::operator=(File&& other) noexcept {
 File::~File() { close(); }
 
 void File::close() {
+    unmap();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    mappable_ = false;
+}
+
+void File::unmap() const {
+    if (map_) ::munmap(map_, mapLength_);
+    map_ = nullptr;
+    mapLength_ = 0;
+}
+
+// Maps (or widens the mapping) to cover `end` with some room; pages past the end of the file
+// are never touched, since reads stop at the length last seen.
+bool File::remap(std::uint64_t end) const {
+    const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::uint64_t wanted = (end + std::max(kMapSlack, end / 4) + page - 1) / page * page;
+    if (wanted > static_cast<std::uint64_t>(SIZE_MAX / 2)) return false;
+    void* at = map_ ? ::mremap(map_, mapLength_, wanted, MREMAP_MAYMOVE)
+                    : ::mmap(nullptr, wanted, PROT_READ, MAP_SHARED, fd_, 0);
+    if (at == MAP_FAILED) {
+        unmap();
+        return false;
+    }
+    map_ = static_cast<char*>(at);
+    mapLength_ = static_cast<std::size_t>(wanted);
+    return true;
+}
+
+// False when the mapping cannot serve the read; `done` is then left alone and pread is used.
+bool File::readMapped(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) const {
+    const std::uint64_t end = offset + size;
+    if (end > knownSize_ || end > mapLength_) {
+        struct stat st {};
+        if (fstat(fd_, &st) != 0) return false;
+        knownSize_ = static_cast<std::uint64_t>(st.st_size);
+        if (std::min(end, knownSize_) > mapLength_ && !remap(knownSize_)) {
+            mappable_ = false;
+            return false;
+        }
+    }
+    const std::size_t available = offset >= knownSize_ ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(size, knownSize_ - offset));
+    if (available > 0 && !guardedCopy(buffer, map_ + offset, available)) {
+        // The file was cut behind our back: learn its length again on the next read.
+        knownSize_ = 0;
+        return false;
+    }
+    done = available;
+    return true;
 }
 
 std::size_t File::readAt(std::uint64_t offset, void* buffer, std::size_t size) const {
     std::size_t done = 0;
+    if (mappable_ && readMapped(offset, buffer, size, done)) return done;
     auto* out = static_cast<char*>(buffer);
     while (done < size) {
         ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
@@ -121,17 +251,20 @@ void File::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
         }
         done += static_cast<std::size_t>(n);
     }
+    knownSize_ = std::max(knownSize_, offset + size);
 }
 
 std::uint64_t File::size() const {
     struct stat st {};
     if (fstat(fd_, &st) != 0) fail(errno, "\"" + path_ + "\"");
-    return static_cast<std::uint64_t>(st.st_size);
+    knownSize_ = static_cast<std::uint64_t>(st.st_size);
+    return knownSize_;
 }
 
 void File::truncate(std::uint64_t size) {
     if (!writable_) throw DbfError(ErrorCode::ReadOnlyTable, "\"" + path_ + "\"");
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail(errno, "\"" + path_ + "\"");
+    knownSize_ = size;
 }
 
 void File::sync() {
@@ -151,6 +284,8 @@ void File::unlock(std::uint64_t start, std::uint64_t length) {
 }
 
 void File::failWriteAfter(int countdown) { g_write_countdown = countdown; }
+
+void File::setMappedReads(bool on) { g_mapped_reads = on; }
 
 GuardLock::GuardLock(File& file, std::uint64_t offset, LockKind kind) : file_(file), offset_(offset) {
     file_.lockWait(offset_, 1, kind);

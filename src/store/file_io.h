@@ -15,6 +15,12 @@
 //  3. Short structural updates (a memo block allocation, an index page update, the header's
 //     record count) take a blocking write lock on a private byte (kMemoGuard, kIndexGuard)
 //     so two workstations never interleave them; readers of the index take it shared.
+//
+// Reads: on a local disk (ext4, XFS, Btrfs, tmpfs) every process sees a file through one page
+// cache, so reads are copied from a shared read-only mapping of the file, without a system
+// call. On any other file system (a network share) they use pread, which the share's locks
+// keep coherent. A mapped page that vanished because another program cut the file gives the
+// same short read as pread would, never a crash.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +59,9 @@ public:
     bool writable() const { return writable_; }
     int fd() const { return fd_; }
     void close();
+    // True when reads come from the shared mapping: what another process wrote is seen at
+    // once, with no lock taken (see above).
+    bool mappedReads() const { return mappable_; }
 
     // Reads up to size bytes at offset; returns how many were there (short at end of file).
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t size) const;
@@ -72,12 +81,24 @@ public:
     // Test hook: the countdown-th write from now on (process-wide) fails with WriteFault and
     // writes nothing; 0 switches it off.
     static void failWriteAfter(int countdown);
+    // Process-wide: files opened from now on read through pread and locks even on a local
+    // disk (tests of the network-share path); true by default.
+    static void setMappedReads(bool on);
 
 private:
-    File(int fd, std::string path, bool writable) : fd_(fd), path_(std::move(path)), writable_(writable) {}
+    File(int fd, std::string path, bool writable);
+    bool readMapped(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) const;
+    bool remap(std::uint64_t end) const;
+    void unmap() const;
+    void moveFrom(File& other) noexcept;
+
     int fd_ = -1;
     std::string path_;
     bool writable_ = false;
+    mutable bool mappable_ = false;
+    mutable char* map_ = nullptr;
+    mutable std::size_t mapLength_ = 0;
+    mutable std::uint64_t knownSize_ = 0;  // the file's length as last seen; reads beyond it look again
 };
 
 // Releases a blocking guard lock when the scope ends.

@@ -150,15 +150,22 @@ public:
         valid_ = usable;
         head_ = head;
     }
+    // Changes whenever the cached pages may differ from what they were: positions remembered
+    // under one generation are good only in that generation.
+    std::uint64_t generation() const { return generation_; }
     bool enabled() const { return valid_; }
+    // Without the lock: do these first bytes show the cache still holds? Nothing changes.
+    bool holds(const HeadBytes& head) const { return valid_ && head == head_; }
     // After this handle changed the file: the first bytes it wrote become the reference.
     void rebase(const HeadBytes& head) {
         if (valid_) head_ = head;
+        ++generation_;
     }
     void clear() {
         blocks_.clear();
         order_.clear();
         valid_ = false;
+        ++generation_;
     }
 
     const std::vector<std::uint8_t>* find(std::uint32_t page, std::size_t size) {
@@ -202,6 +209,7 @@ private:
     }
 
     bool valid_ = false;
+    std::uint64_t generation_ = 0;
     HeadBytes head_{};
     std::unordered_map<std::uint32_t, Block> blocks_;
     std::list<std::uint32_t> order_;  // most recently used first
@@ -216,6 +224,16 @@ struct MdxFile::Impl {
     std::vector<TagInfo> tags;
     std::vector<TagLayout> layouts;
     PageCache cache;
+    // Where the last entry a reading call returned lies, so that the next step of a walk
+    // reads it from the same cached leaf instead of descending the tree again.
+    struct Position {
+        int tag = -1;
+        std::uint32_t page = 0;
+        std::uint32_t slot = 0;
+        std::uint32_t recno = 0;
+        std::string key;
+        std::uint64_t generation = 0;
+    } last;
 
     std::uint32_t blockSize() const { return blockPages * kPageSize; }
     [[noreturn]] void unreadable(const std::string& why) const {
@@ -270,12 +288,24 @@ void readNode(const Impl& f, const TagLayout& lay, std::uint32_t page, Node& nod
 // once, always: they tell whether the page cache still holds), the pages it touched, the file
 // header when it allocates or frees pages. Pages come from the cache when it holds them, and
 // everything read or written goes into it.
+//
+// A reading session may start without the lock (`optimistic`) where the file is read through a
+// shared mapping (see file_io.h): when the first bytes show the cache still holds, every page
+// it needs comes from the cache, and the answer is the file as it stood when those bytes were
+// read (a writer raises the counter before it writes a page). The first page the cache lacks
+// takes the lock; if the file changed in between, StaleSession makes the call start again
+// under the lock.
+struct StaleSession {};
+
 class Session {
 public:
-    Session(Impl& f, LockKind kind)
-        : f_(f), lock_(f.file, File::kIndexGuard, kind), exceptions_(std::uncaught_exceptions()) {
-        headerComplete_ = f_.file.readAt(0, header_.data(), header_.size()) == header_.size();
-        f_.cache.validate(header_, headerComplete_);
+    Session(Impl& f, LockKind kind, bool optimistic = false)
+        : f_(f), kind_(kind), exceptions_(std::uncaught_exceptions()) {
+        if (optimistic && kind == LockKind::Read && f_.file.mappedReads() && f_.cache.enabled()) {
+            headerComplete_ = f_.file.readAt(0, header_.data(), header_.size()) == header_.size();
+            if (headerComplete_ && f_.cache.holds(header_)) return;
+        }
+        lockAndValidate();
     }
     // A call that failed half way may have written some pages and not others: nothing it saw
     // is trusted later.
@@ -300,6 +330,7 @@ public:
             node->buf = *cached;
             parseNode(f_, lay, *node);
         } else {
+            ensureLocked();
             readNode(f_, lay, page, *node);
             f_.cache.store(page, node->buf.data(), node->buf.size(), f_.blockPages);
         }
@@ -318,6 +349,11 @@ public:
     }
 
     const std::vector<std::uint8_t>* cached(std::uint32_t page, std::size_t size) { return f_.cache.find(page, size); }
+    // The leaf position of an entry a reading call returns (kept only while pages are cached).
+    void remember(int tag, std::uint32_t page, std::uint32_t slot, const MdxEntry& e) {
+        if (!f_.cache.enabled()) return;
+        f_.last = {tag, page, slot, e.recno, e.key, f_.cache.generation()};
+    }
     void remember(std::uint32_t page, const std::uint8_t* bytes, std::size_t size) {
         f_.cache.store(page, bytes, size, f_.blockPages);
     }
@@ -430,7 +466,21 @@ public:
         }
     }
 
+    // Before anything is read from the file rather than the cache.
+    void ensureLocked() {
+        if (lock_) return;
+        const HeadBytes seen = header_;
+        lockAndValidate();
+        if (header_ != seen) throw StaleSession{};
+    }
+
 private:
+    void lockAndValidate() {
+        lock_.emplace(f_.file, File::kIndexGuard, kind_);
+        headerComplete_ = f_.file.readAt(0, header_.data(), header_.size()) == header_.size();
+        f_.cache.validate(header_, headerComplete_);
+    }
+
     bool freeBlockLooksSound(std::uint32_t page, std::uint32_t& next) {
         if (page < kHeaderPages || page >= get32(header() + kPageCountAt)) return false;
         auto it = nodes_.find(page);
@@ -447,7 +497,8 @@ private:
     }
 
     Impl& f_;
-    GuardLock lock_;
+    LockKind kind_;
+    std::optional<GuardLock> lock_;
     int exceptions_;
     std::unordered_map<std::uint32_t, std::unique_ptr<Node>> nodes_;
     std::unordered_set<std::uint32_t> freed_;
@@ -505,6 +556,7 @@ public:
 
 private:
     void read(Session* session) {
+        if (session) session->ensureLocked();
         const std::uint64_t at = static_cast<std::uint64_t>(lay_.headerPage) * kPageSize;
         const std::uint32_t block = f_.blockSize();
         std::vector<std::uint8_t> bytes(session ? 2 * block : raw_.size());
@@ -1581,8 +1633,8 @@ namespace {
 // Entries from a position on, going forward (direction 1) or backward (-1). Keys that do not
 // move in that direction mean a damaged tree: stopping there keeps a caller's walk from
 // going round in circles.
-std::vector<MdxEntry> collect(Tree& tree, std::optional<Path>& p, const std::string* fromKey, std::size_t max,
-                              int direction) {
+std::vector<MdxEntry> collect(Session& s, int tag, Tree& tree, std::optional<Path>& p, const std::string* fromKey,
+                              std::size_t max, int direction) {
     std::vector<MdxEntry> out;
     while (p && out.size() < max) {
         MdxEntry e = tree.entry(*p);
@@ -1590,9 +1642,54 @@ std::vector<MdxEntry> collect(Tree& tree, std::optional<Path>& p, const std::str
         if (tree.order(e.key, previous) * direction < 0)
             tree.unreadable("keys out of order at record " + std::to_string(e.recno));
         out.push_back(std::move(e));
+        if (out.size() == max) {
+            s.remember(tag, p->back().node->page, p->back().slot, out.back());
+            break;
+        }
         if (!(direction > 0 ? tree.stepForward(*p) : tree.stepBack(*p))) break;
     }
     return out;
+}
+
+// The entry beside the one the last reading call returned, read from its cached leaf when
+// nothing changed since and the step stays within that leaf; nullopt when the tree must be
+// searched.
+std::optional<MdxEntry> besideLast(Session& s, int tag, const MdxEntry& from, int direction) {
+    Impl& f = s.file();
+    const Impl::Position& at = f.last;
+    if (at.tag != tag || at.generation != f.cache.generation() || at.recno != from.recno || at.key != from.key)
+        return std::nullopt;
+    const std::vector<std::uint8_t>* leaf = s.cached(at.page, f.blockSize());
+    if (!leaf) return std::nullopt;
+    const TagLayout& lay = f.layout(tag);
+    const std::uint32_t count = get32(leaf->data());
+    const std::uint32_t slot = direction > 0 ? at.slot + 1 : at.slot - 1;
+    if (at.slot >= count || (direction < 0 && at.slot == 0) || slot >= count ||
+        count > (f.blockSize() - 8) / lay.itemLength)
+        return std::nullopt;
+    const std::uint8_t* item = leaf->data() + 8 + static_cast<std::size_t>(slot) * lay.itemLength;
+    MdxEntry e{std::string(reinterpret_cast<const char*>(item) + 4, lay.keyLength), get32(item)};
+    const int c = compareKeys(lay.type, e.key, from.key) * (lay.descending ? -1 : 1);
+    if (c * direction < 0 || e.recno == 0) return std::nullopt;  // let the tree walk judge it
+    s.remember(tag, at.page, slot, e);
+    return e;
+}
+
+}  // namespace
+
+namespace {
+
+// A reading call: first without the lock where that is safe, again under it when the file
+// changed while the first attempt needed a page the cache did not hold.
+template <class Call>
+auto readingCall(Impl& f, Call call) {
+    try {
+        Session s(f, LockKind::Read, true);
+        return call(s);
+    } catch (const StaleSession&) {
+        Session s(f, LockKind::Read);
+        return call(s);
+    }
 }
 
 }  // namespace
@@ -1600,34 +1697,40 @@ std::vector<MdxEntry> collect(Tree& tree, std::optional<Path>& p, const std::str
 std::vector<MdxEntry> MdxFile::entriesAfter(int tag, const std::optional<Entry>& after, std::size_t max) {
     const TagLayout& lay = impl_->layout(tag);
     const std::string key = after ? normalizedKey(*impl_, lay, after->key) : std::string();
-    Session s(*impl_, LockKind::Read);
-    Tree tree(s, tag);
-    std::optional<Path> p;
-    if (!after) {
-        p = tree.firstPath();
-    } else if ((p = tree.locate(key, after->recno))) {
-        if (!tree.stepForward(*p)) p.reset();
-    } else {
-        p = tree.lowerBound({key, false, Side::At, after->recno});
-        if (!tree.normalize(*p)) p.reset();
-    }
-    return collect(tree, p, after ? &key : nullptr, max, 1);
+    return readingCall(*impl_, [&](Session& s) {
+        if (after && max == 1)
+            if (auto e = besideLast(s, tag, *after, 1)) return std::vector<MdxEntry>{std::move(*e)};
+        Tree tree(s, tag);
+        std::optional<Path> p;
+        if (!after) {
+            p = tree.firstPath();
+        } else if ((p = tree.locate(key, after->recno))) {
+            if (!tree.stepForward(*p)) p.reset();
+        } else {
+            p = tree.lowerBound({key, false, Side::At, after->recno});
+            if (!tree.normalize(*p)) p.reset();
+        }
+        return collect(s, tag, tree, p, after ? &key : nullptr, max, 1);
+    });
 }
 
 std::vector<MdxEntry> MdxFile::entriesBefore(int tag, const std::optional<Entry>& before, std::size_t max) {
     const TagLayout& lay = impl_->layout(tag);
     const std::string key = before ? normalizedKey(*impl_, lay, before->key) : std::string();
-    Session s(*impl_, LockKind::Read);
-    Tree tree(s, tag);
-    std::optional<Path> p;
-    if (!before) {
-        p = tree.lastPath();
-    } else {
-        p = tree.locate(key, before->recno);
-        if (!p) p = tree.lowerBound({key, false, Side::At, before->recno});
-        if (!tree.stepBack(*p)) p.reset();
-    }
-    return collect(tree, p, before ? &key : nullptr, max, -1);
+    return readingCall(*impl_, [&](Session& s) {
+        if (before && max == 1)
+            if (auto e = besideLast(s, tag, *before, -1)) return std::vector<MdxEntry>{std::move(*e)};
+        Tree tree(s, tag);
+        std::optional<Path> p;
+        if (!before) {
+            p = tree.lastPath();
+        } else {
+            p = tree.locate(key, before->recno);
+            if (!p) p = tree.lowerBound({key, false, Side::At, before->recno});
+            if (!tree.stepBack(*p)) p.reset();
+        }
+        return collect(s, tag, tree, p, before ? &key : nullptr, max, -1);
+    });
 }
 
 std::optional<MdxEntry> MdxFile::seek(int tag, std::string_view key, SeekMode mode, bool* found) {
@@ -1642,16 +1745,18 @@ std::optional<MdxEntry> MdxFile::seek(int tag, std::string_view key, SeekMode mo
         probe = normalizedKey(*impl_, lay, key);
     }
     const bool prefix = character && mode != SeekMode::Exact;
-    Session s(*impl_, LockKind::Read);
-    Tree tree(s, tag);
-    Path p = tree.lowerBound({probe, prefix, Side::Before, 0});
-    if (!tree.normalize(p)) return std::nullopt;
-    MdxEntry e = tree.entry(p);
-    const std::string_view k = prefix ? std::string_view(e.key).substr(0, probe.size()) : std::string_view(e.key);
-    const bool match = compareKeys(lay.type, k, probe) == 0;
-    if (found) *found = match;
-    if (!match && mode != SeekMode::Near) return std::nullopt;
-    return e;
+    return readingCall(*impl_, [&](Session& s) -> std::optional<MdxEntry> {
+        Tree tree(s, tag);
+        Path p = tree.lowerBound({probe, prefix, Side::Before, 0});
+        if (!tree.normalize(p)) return std::nullopt;
+        MdxEntry e = tree.entry(p);
+        const std::string_view k = prefix ? std::string_view(e.key).substr(0, probe.size()) : std::string_view(e.key);
+        const bool match = compareKeys(lay.type, k, probe) == 0;
+        if (found) *found = match;
+        if (!match && mode != SeekMode::Near) return std::nullopt;
+        s.remember(tag, p.back().node->page, p.back().slot, e);
+        return e;
+    });
 }
 
 std::uint64_t MdxFile::keyCount(int tag) {

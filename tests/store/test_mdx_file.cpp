@@ -2,6 +2,7 @@
 // writers'), writing files byte-compatible with dBase, keeping each tag's tree right through
 // random inserts and removals, seeks, bulk loading, damaged files and two processes at once.
 #include "store/errors.h"
+#include "store/file_io.h"
 #include "store/mdx_file.h"
 
 #include <gtest/gtest.h>
@@ -919,10 +920,72 @@ TEST(MdxCache, TwoHandlesSeeEachOthersChanges) {
     }
 }
 
+// Sharing between processes, once with reads through the shared mapping of a local disk and
+// once through pread and locks, as on a network share.
+class MdxSharing : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { File::setMappedReads(GetParam()); }
+    void TearDown() override { File::setMappedReads(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Reads, MdxSharing, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Mapped" : "Locked"; });
+
+// One process adds keys in order while the other reads all the time: every answer is the
+// file as it stood at one moment (the keys so far, none missing, none out of order).
+TEST_P(MdxSharing, AReaderDuringAnotherProcessesWritesSeesWholeStates) {
+    TempDir dir;
+    const std::string path = dir.file("R.MDX");
+    MdxFile::create(path, "R", std::vector<TagInfo>{charTag("K", 40)});
+    constexpr int kKeys = 3000;
+    const auto keyOf = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "k%05d", i);
+        return pad(text, 40);
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 0;
+        try {
+            MdxFile mdx = MdxFile::open(path, true);
+            for (int i = 0; i < kKeys; ++i)
+                if (!mdx.insert(0, keyOf(i), static_cast<std::uint32_t>(i + 1))) status = 2;
+        } catch (...) {
+            status = 1;
+        }
+        _exit(status);
+    }
+    MdxFile mdx = MdxFile::open(path, false);
+    std::string problem;
+    std::size_t seen = 0;
+    int status = -1;
+    for (int round = 0; problem.empty(); ++round) {
+        const bool writerDone = waitpid(child, &status, WNOHANG) == child;
+        const std::vector<Entry> all = mdx.entriesAfter(0, std::nullopt, kKeys + 1);
+        if (all.size() < seen) problem = "fewer keys than an earlier answer gave";
+        for (std::size_t i = 0; i < all.size() && problem.empty(); ++i)
+            if (all[i].key != keyOf(static_cast<int>(i)) || all[i].recno != i + 1) problem = "gap at " + std::to_string(i);
+        seen = all.size();
+        if (seen > 0 && problem.empty()) {
+            const int probe = static_cast<int>((round * 7919u) % seen);
+            bool found = false;
+            const auto hit = mdx.seek(0, keyOf(probe), Mode::Exact, &found);
+            const auto next = hit ? mdx.next(0, *hit) : std::nullopt;
+            if (!found || (next && next->recno != hit->recno + 1)) problem = "seek and step at " + std::to_string(probe);
+        }
+        if (writerDone) break;
+    }
+    if (status == -1) waitpid(child, &status, 0);
+    EXPECT_EQ(problem, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(seen, static_cast<std::size_t>(kKeys));
+}
+
 // Two processes take turns on one file, each keeping its handle (and its cache) open: each
 // turn first reads what the other wrote in its turn, then changes the file. Both processes
 // derive the same model from the turn numbers.
-TEST(MdxCache, TwoProcessesTakingTurnsSeeEachOthersChanges) {
+TEST_P(MdxSharing, TwoProcessesTakingTurnsSeeEachOthersChanges) {
     TempDir dir;
     const std::string path = dir.file("T.MDX");
     MdxFile::create(path, "T", std::vector<TagInfo>{charTag("K", 60)});
