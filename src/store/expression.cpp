@@ -130,13 +130,16 @@ void formatNumber(double value, int length, int decimals, std::string& out) {
     decimals = std::clamp(decimals, 0, std::max(0, length - 1));
     value = roundDecimals(value, decimals);
     char buf[320];
-    int n = std::isfinite(value) ? std::snprintf(buf, sizeof buf, "%*.*f", length, decimals, value)
-                                 : length + 1;
-    if (n > length) {
+    const auto [end, ec] = std::isfinite(value)
+                               ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals)
+                               : std::to_chars_result{buf, std::errc::value_too_large};
+    const auto n = static_cast<int>(end - buf);
+    if (ec != std::errc() || n > length) {
         out.assign(length, '*');
         return;
     }
-    out.assign(buf, n);
+    out.assign(static_cast<std::size_t>(length - n), ' ');
+    out.append(buf, end);
 }
 
 char soundexCode(char c) {

@@ -1467,22 +1467,68 @@ using KeyedRecords = std::vector<std::pair<std::string, std::uint32_t>>;
 // The entries' positions in tag order, equal keys by record number; a unique tag keeps the
 // lowest record number of each key.
 std::vector<std::size_t> tagOrder(const TagLayout& lay, const KeyedRecords& entries) {
-    std::vector<std::string> sortKeys;
-    if (lay.type != KeyType::Character) {
-        sortKeys.reserve(entries.size());
-        for (const auto& entry : entries) sortKeys.push_back(sortableKey(lay.type, entry.first));
-    }
-    const auto keyOf = [&](std::size_t i) -> const std::string& { return sortKeys.empty() ? entries[i].first : sortKeys[i]; };
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    // Numeric and date keys sort by value through a byte string made for it, built only for
+    // the entries that take part.
+    const bool byValue = lay.type != KeyType::Character;
+    std::vector<std::string> sortKeys(byValue ? entries.size() : 0);
+    const auto prepare = [&](std::size_t i) {
+        if (byValue) sortKeys[i] = sortableKey(lay.type, entries[i].first);
+    };
+    const auto keyOf = [&](std::size_t i) -> const std::string& { return byValue ? sortKeys[i] : entries[i].first; };
+    const auto before = [&](std::size_t a, std::size_t b) {
         const int c = keyOf(a).compare(keyOf(b));
         if (c != 0) return lay.descending ? c > 0 : c < 0;
         return entries[a].second < entries[b].second;
-    });
+    };
+    std::vector<std::size_t> order;
     if (lay.unique) {
-        const auto sameKey = [&](std::size_t a, std::size_t b) { return keyOf(a) == keyOf(b); };
-        order.erase(std::unique(order.begin(), order.end(), sameKey), order.end());
+        // One entry per key, the lowest record number's, found before sorting: unique tags
+        // sit on few distinct values (families, codes) however many records there are. Equal
+        // bytes are equal keys, so the values are compared only among distinct byte strings.
+        const auto lowest = [&](std::unordered_map<std::string_view, std::size_t>& kept, std::string_view key, std::size_t i) {
+            const auto [at, fresh] = kept.try_emplace(key, i);
+            if (!fresh && entries[i].second < entries[at->second].second) at->second = i;
+        };
+        std::unordered_map<std::string_view, std::size_t> byBytes, kept;
+        for (std::size_t i = 0; i < entries.size(); ++i) lowest(byBytes, entries[i].first, i);
+        for (const auto& [bytes, i] : byBytes) {
+            prepare(i);
+            lowest(kept, keyOf(i), i);
+        }
+        order.reserve(kept.size());
+        for (const auto& [key, index] : kept) order.push_back(index);
+        std::sort(order.begin(), order.end());
+    } else {
+        order.resize(entries.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        for (std::size_t i = 0; i < entries.size(); ++i) prepare(i);
+    }
+    // Records are mostly added in key order (dates, ticket numbers), so a tag often needs no
+    // sort at all, or only the reverse (a descending tag). Ties go by record number, so the
+    // order is total and a reversed run is exactly the sorted one.
+    if (std::is_sorted(order.begin(), order.end(), before)) {
+    } else if (std::is_sorted(order.rbegin(), order.rend(), before)) {
+        std::reverse(order.begin(), order.end());
+    } else {
+        // The first eight key bytes as a number beside each entry: most comparisons end there
+        // without touching the keys, which lie all over memory.
+        struct Item {
+            std::uint64_t prefix;
+            std::size_t index;
+        };
+        std::vector<Item> items(order.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string& k = keyOf(order[i]);
+            std::uint64_t prefix = 0;
+            for (std::size_t b = 0; b < 8; ++b)
+                prefix = prefix << 8 | (b < k.size() ? static_cast<std::uint8_t>(k[b]) : 0u);
+            items[i] = {prefix, order[i]};
+        }
+        std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+            if (a.prefix != b.prefix) return lay.descending ? a.prefix > b.prefix : a.prefix < b.prefix;
+            return before(a.index, b.index);
+        });
+        for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
     }
     return order;
 }
@@ -1597,7 +1643,8 @@ void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> 
     Impl& f = *impl_;
     const TagLayout& lay = f.layout(tag);
     f.requireWritable();
-    for (auto& entry : entries) entry.first = normalizedKey(f, lay, entry.first);
+    for (auto& entry : entries)
+        if (entry.first.size() != lay.keyLength) entry.first = normalizedKey(f, lay, entry.first);
     const std::vector<std::size_t> order = tagOrder(lay, entries);
 
     Session s(f, LockKind::Write);

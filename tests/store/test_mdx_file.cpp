@@ -630,6 +630,47 @@ TEST(MdxBuild, LoadsSortedPackedPages) {
     EXPECT_TRUE(mdx.checkStructure(2).empty());
 }
 
+// Records usually arrive in key order or in its reverse; such input, with and without equal
+// keys, must load exactly as a shuffled one. Numeric keys check the unique tag by value.
+TEST(MdxBuild, InputInOrderOrReversedLoadsLikeAnyOther) {
+    TempDir dir;
+    const std::vector<TagInfo> tags = {charTag("UP", 8), charTag("DOWN", 8, true), charTag("ONCE", 8, false, true),
+                                       {"NUM", "N", "", KeyType::Numeric, 12, false, true}};
+    MdxFile mdx = MdxFile::create(dir.file("O.MDX"), "O", tags);
+    for (const bool ties : {false, true}) {
+        for (const bool reversed : {false, true}) {
+            std::vector<std::pair<std::string, std::uint32_t>> entries;
+            for (std::uint32_t r = 1; r <= 3000; ++r) {
+                const std::uint32_t n = ties ? r / 3 : r;
+                char text[16];
+                std::snprintf(text, sizeof text, "%07u", reversed ? 5000 - n : n);
+                entries.push_back({pad(text, 8), r});
+            }
+            std::vector<Entry> up;
+            for (const auto& [key, recno] : entries) up.push_back({key, recno});
+            std::sort(up.begin(), up.end(), [](const Entry& a, const Entry& b) { return std::tie(a.key, a.recno) < std::tie(b.key, b.recno); });
+            std::vector<Entry> down = up, once;
+            std::stable_sort(down.begin(), down.end(), [](const Entry& a, const Entry& b) { return a.key > b.key; });
+            for (const Entry& e : up)
+                if (once.empty() || once.back().key != e.key) once.push_back(e);
+            const std::string label = std::string(ties ? "ties " : "") + (reversed ? "reversed" : "in order");
+            for (int tag = 0; tag < 3; ++tag) mdx.build(tag, entries);
+            EXPECT_EQ(walk(mdx, 0), up) << label;
+            EXPECT_EQ(walk(mdx, 1), down) << label;
+            EXPECT_EQ(walk(mdx, 2), once) << label;
+
+            std::vector<std::pair<std::string, std::uint32_t>> numbers;
+            for (const Entry& e : once) numbers.push_back({encodeNumericKey(std::stod(e.key)), e.recno});
+            std::reverse(numbers.begin(), numbers.end());
+            numbers.push_back({encodeNumericKey(std::stod(once.front().key)), 0xFFFFu});  // a later record, same value
+            mdx.build(3, numbers);
+            const std::vector<Entry> held = walk(mdx, 3);
+            ASSERT_EQ(held.size(), once.size()) << label;
+            EXPECT_EQ(held.front().recno, once.front().recno) << label;
+        }
+    }
+}
+
 TEST(MdxBuild, ClearEmptiesEveryTagAndShrinksTheFile) {
     TempDir dir;
     MdxFile mdx = MdxFile::create(dir.file("Z.MDX"), "Z", std::vector<TagInfo>{charTag("A", 20), charTag("B", 20)});
