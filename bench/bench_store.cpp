@@ -552,10 +552,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     setErrorMode(ErrorMode::Catch);
+    const char* reads = korban::bench::chooseStoreReads();
     std::printf("KORBAN table store vs SQLite %s: %llu sale lines, %llu random reads, %llu passes\n",
                 sqlite3_libversion(), static_cast<unsigned long long>(settings().rows),
                 static_cast<unsigned long long>(settings().lookups),
                 static_cast<unsigned long long>(settings().passes));
+    std::printf("Store reads: %s\n", reads);
     std::fflush(stdout);
     Workload::get();  // first, so that it outlives both engines' open files
     registerBenchmarks();

@@ -3,6 +3,8 @@
 // bar's tickets. Owned by the benchmarks; nothing in the product includes it.
 #pragma once
 
+#include "store/file_io.h"
+
 #include "store/types.h"
 
 #include <cmath>
@@ -52,6 +54,14 @@ inline std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text, &end, 10);
     return end && *end == '\0' && value > 0 ? value : fallback;
+}
+
+// KORBAN_BENCH_PREAD=1 reads the store's files with pread and takes the index lock on every
+// read, as on a network share, instead of the shared mapping a local disk allows.
+inline const char* chooseStoreReads() {
+    const bool pread = envNumber("KORBAN_BENCH_PREAD", 0) != 0;
+    korban::store::File::setMappedReads(!pread);
+    return pread ? "pread and locks, as on a network share" : "shared mapping of a local disk";
 }
 
 // The sale lines table as the terminal creates it (datos_dl.dbf).

@@ -168,12 +168,18 @@ public:
         ++generation_;
     }
 
-    const std::vector<std::uint8_t>* find(std::uint32_t page, std::size_t size) {
+    std::vector<std::uint8_t>* find(std::uint32_t page, std::size_t size) {
         if (!valid_) return nullptr;
         auto it = blocks_.find(page);
         if (it == blocks_.end() || it->second.bytes.size() != size) return nullptr;
         order_.splice(order_.begin(), order_, it->second.use);
         return &it->second.bytes;
+    }
+
+    // Bytes a reading call took from the entry with find() and did not change.
+    void giveBack(std::uint32_t page, std::vector<std::uint8_t>&& bytes) {
+        auto it = blocks_.find(page);
+        if (valid_ && it != blocks_.end() && it->second.bytes.empty()) it->second.bytes = std::move(bytes);
     }
 
     // Bytes now on disk at `page`. Entries that overlap them in another way (possible only in
@@ -260,6 +266,7 @@ struct Node {
     std::uint32_t count = 0;
     bool leaf = true;
     bool dirty = false;
+    bool borrowed = false;  // the bytes belong to the page cache (see Session::node)
 };
 
 // Checks what every later step relies on: the keys fit the page, and leaf or interior can be
@@ -310,10 +317,13 @@ public:
     // A call that failed half way may have written some pages and not others: nothing it saw
     // is trusted later.
     ~Session() {
-        if (std::uncaught_exceptions() > exceptions_ || dropCache_)
+        if (std::uncaught_exceptions() > exceptions_ || dropCache_) {
             f_.cache.clear();
-        else if (stampRaised_)
-            f_.cache.rebase(header_);
+            return;
+        }
+        if (stampRaised_) f_.cache.rebase(header_);
+        for (auto& [page, node] : nodes_)
+            if (node->borrowed) f_.cache.giveBack(page, std::move(node->buf));
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -324,10 +334,17 @@ public:
         auto it = nodes_.find(page);
         if (it != nodes_.end()) return *it->second;
         auto node = std::make_unique<Node>();
-        const std::vector<std::uint8_t>* cached = page >= kHeaderPages ? f_.cache.find(page, f_.blockSize()) : nullptr;
+        std::vector<std::uint8_t>* cached = page >= kHeaderPages ? f_.cache.find(page, f_.blockSize()) : nullptr;
         if (cached) {
             node->page = page;
-            node->buf = *cached;
+            // A reading call never changes a page, so it takes the cached bytes for its
+            // duration instead of copying them.
+            if (kind_ == LockKind::Read) {
+                node->buf = std::move(*cached);
+                node->borrowed = true;
+            } else {
+                node->buf = *cached;
+            }
             parseNode(f_, lay, *node);
         } else {
             ensureLocked();
@@ -1666,9 +1683,6 @@ std::optional<MdxEntry> MdxFile::first(int tag) { return single(entriesAfter(tag
 
 std::optional<MdxEntry> MdxFile::last(int tag) { return single(entriesBefore(tag, std::nullopt, 1)); }
 
-std::optional<MdxEntry> MdxFile::next(int tag, const Entry& from) { return single(entriesAfter(tag, from, 1)); }
-
-std::optional<MdxEntry> MdxFile::prior(int tag, const Entry& from) { return single(entriesBefore(tag, from, 1)); }
 
 std::optional<MdxEntry> MdxFile::single(std::vector<Entry> entries) {
     if (entries.empty()) return std::nullopt;
@@ -1745,8 +1759,6 @@ std::vector<MdxEntry> MdxFile::entriesAfter(int tag, const std::optional<Entry>&
     const TagLayout& lay = impl_->layout(tag);
     const std::string key = after ? normalizedKey(*impl_, lay, after->key) : std::string();
     return readingCall(*impl_, [&](Session& s) {
-        if (after && max == 1)
-            if (auto e = besideLast(s, tag, *after, 1)) return std::vector<MdxEntry>{std::move(*e)};
         Tree tree(s, tag);
         std::optional<Path> p;
         if (!after) {
@@ -1765,8 +1777,6 @@ std::vector<MdxEntry> MdxFile::entriesBefore(int tag, const std::optional<Entry>
     const TagLayout& lay = impl_->layout(tag);
     const std::string key = before ? normalizedKey(*impl_, lay, before->key) : std::string();
     return readingCall(*impl_, [&](Session& s) {
-        if (before && max == 1)
-            if (auto e = besideLast(s, tag, *before, -1)) return std::vector<MdxEntry>{std::move(*e)};
         Tree tree(s, tag);
         std::optional<Path> p;
         if (!before) {
@@ -1778,6 +1788,19 @@ std::vector<MdxEntry> MdxFile::entriesBefore(int tag, const std::optional<Entry>
         }
         return collect(s, tag, tree, p, before ? &key : nullptr, max, -1);
     });
+}
+
+// A walk's step: from the cached leaf when it can, else through the tree.
+std::optional<MdxEntry> MdxFile::next(int tag, const Entry& from) {
+    impl_->layout(tag);
+    if (auto e = readingCall(*impl_, [&](Session& s) { return besideLast(s, tag, from, 1); })) return e;
+    return single(entriesAfter(tag, from, 1));
+}
+
+std::optional<MdxEntry> MdxFile::prior(int tag, const Entry& from) {
+    impl_->layout(tag);
+    if (auto e = readingCall(*impl_, [&](Session& s) { return besideLast(s, tag, from, -1); })) return e;
+    return single(entriesBefore(tag, from, 1));
 }
 
 std::optional<MdxEntry> MdxFile::seek(int tag, std::string_view key, SeekMode mode, bool* found) {
