@@ -85,6 +85,9 @@ bool guardedCopy(void* to, const char* from, std::size_t size) {
 }
 
 constexpr std::uint64_t kMapSlack = 1u << 20;  // room to grow before the mapping is widened
+// Setting a mapping up and tearing it down (page faults, a TLB flush) costs about what 30
+// reads do; handles opened for a seek or two never get that far.
+constexpr std::uint32_t kMapAfterReads = 32;
 
 [[noreturn]] void fail(int err, const std::string& what) {
     throw DbfError(codeFromErrno(err), what);
@@ -131,15 +134,17 @@ File File::create(const std::string& path) {
 }
 
 File::File(int fd, std::string path, bool writable) : fd_(fd), path_(std::move(path)), writable_(writable) {
-    mappable_ = g_mapped_reads.load() && sharedPageCache(fd_);
-    if (mappable_) installBusHandler();
+    local_ = g_mapped_reads.load() && sharedPageCache(fd_);
+    mappable_ = local_;
 }
 
 void File::moveFrom(File& other) noexcept {
     fd_ = other.fd_;
     path_ = std::move(other.path_);
     writable_ = other.writable_;
+    local_ = other.local_;
     mappable_ = other.mappable_;
+    reads_ = other.reads_;
     map_ = other.map_;
     mapLength_ = other.mapLength_;
     knownSize_ = other.knownSize_;
@@ -147,6 +152,7 @@ void File::moveFrom(File& other) noexcept {
     other.map_ = nullptr;
     other.mapLength_ = 0;
     other.mappable_ = false;
+    other.local_ = false;
 }
 
 File::File(File&& other) noexcept { moveFrom(other); }
@@ -165,6 +171,7 @@ void File::close() {
     unmap();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    local_ = false;
     mappable_ = false;
 }
 
@@ -180,6 +187,7 @@ bool File::remap(std::uint64_t end) const {
     const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const std::uint64_t wanted = (end + std::max(kMapSlack, end / 4) + page - 1) / page * page;
     if (wanted > static_cast<std::uint64_t>(SIZE_MAX / 2)) return false;
+    installBusHandler();
     void* at = map_ ? ::mremap(map_, mapLength_, wanted, MREMAP_MAYMOVE)
                     : ::mmap(nullptr, wanted, PROT_READ, MAP_SHARED, fd_, 0);
     if (at == MAP_FAILED) {
@@ -215,7 +223,7 @@ bool File::readMapped(std::uint64_t offset, void* buffer, std::size_t size, std:
 
 std::size_t File::readAt(std::uint64_t offset, void* buffer, std::size_t size) const {
     std::size_t done = 0;
-    if (mappable_ && readMapped(offset, buffer, size, done)) return done;
+    if (mappable_ && (map_ || ++reads_ > kMapAfterReads) && readMapped(offset, buffer, size, done)) return done;
     auto* out = static_cast<char*>(buffer);
     while (done < size) {
         ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));

@@ -17,10 +17,12 @@
 //     so two workstations never interleave them; readers of the index take it shared.
 //
 // Reads: on a local disk (ext4, XFS, Btrfs, tmpfs) every process sees a file through one page
-// cache, so reads are copied from a shared read-only mapping of the file, without a system
-// call. On any other file system (a network share) they use pread, which the share's locks
-// keep coherent. A mapped page that vanished because another program cut the file gives the
-// same short read as pread would, never a crash.
+// cache, so a read shows what any process wrote without a lock; once a file has been read a
+// few dozen times, its reads are copied from a shared read-only mapping of it, without a
+// system call (a handle opened for a seek or two never pays for setting a mapping up). On any
+// other file system (a network share) reads use pread, which the share's locks keep coherent.
+// A mapped page that vanished because another program cut the file gives the same short read
+// as pread would, never a crash.
 #pragma once
 
 #include <cstdint>
@@ -59,9 +61,9 @@ public:
     bool writable() const { return writable_; }
     int fd() const { return fd_; }
     void close();
-    // True when reads come from the shared mapping: what another process wrote is seen at
-    // once, with no lock taken (see above).
-    bool mappedReads() const { return mappable_; }
+    // True on a local disk: a read sees what another process wrote at once, with no lock
+    // taken (see above).
+    bool localReads() const { return local_; }
 
     // Reads up to size bytes at offset; returns how many were there (short at end of file).
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t size) const;
@@ -82,7 +84,7 @@ public:
     // writes nothing; 0 switches it off.
     static void failWriteAfter(int countdown);
     // Process-wide: files opened from now on read through pread and locks even on a local
-    // disk (tests of the network-share path); true by default.
+    // disk, as on a network share (tests and benchmarks of that path); true by default.
     static void setMappedReads(bool on);
 
 private:
@@ -95,7 +97,9 @@ private:
     int fd_ = -1;
     std::string path_;
     bool writable_ = false;
+    bool local_ = false;
     mutable bool mappable_ = false;
+    mutable std::uint32_t reads_ = 0;  // before the mapping is set up
     mutable char* map_ = nullptr;
     mutable std::size_t mapLength_ = 0;
     mutable std::uint64_t knownSize_ = 0;  // the file's length as last seen; reads beyond it look again

@@ -296,19 +296,19 @@ void readNode(const Impl& f, const TagLayout& lay, std::uint32_t page, Node& nod
 // header when it allocates or frees pages. Pages come from the cache when it holds them, and
 // everything read or written goes into it.
 //
-// A reading session may start without the lock (`optimistic`) where the file is read through a
-// shared mapping (see file_io.h): when the first bytes show the cache still holds, every page
-// it needs comes from the cache, and the answer is the file as it stood when those bytes were
-// read (a writer raises the counter before it writes a page). The first page the cache lacks
-// takes the lock; if the file changed in between, StaleSession makes the call start again
-// under the lock.
+// A reading session may start without the lock (`optimistic`) where the file lies on a local
+// disk, whose reads show other processes' writes without a lock (see file_io.h): when the
+// first bytes show the cache still holds, every page it needs comes from the cache, and the
+// answer is the file as it stood when those bytes were read (a writer raises the counter
+// before it writes a page). The first page the cache lacks takes the lock; if the file
+// changed in between, StaleSession makes the call start again under the lock.
 struct StaleSession {};
 
 class Session {
 public:
     Session(Impl& f, LockKind kind, bool optimistic = false)
         : f_(f), kind_(kind), exceptions_(std::uncaught_exceptions()) {
-        if (optimistic && kind == LockKind::Read && f_.file.mappedReads() && f_.cache.enabled()) {
+        if (optimistic && kind == LockKind::Read && f_.file.localReads() && f_.cache.enabled()) {
             headerComplete_ = f_.file.readAt(0, header_.data(), header_.size()) == header_.size();
             if (headerComplete_ && f_.cache.holds(header_)) return;
         }

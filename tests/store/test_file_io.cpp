@@ -33,7 +33,8 @@ TEST_P(FileReads, SeeWritesGrowthAndCutsOfAnotherOpenFile) {
     File reader = File::open(path, File::Mode::ReadOnly);
     File writer = File::open(path, File::Mode::ReadWrite);
     char buf[16] = {};
-    ASSERT_EQ(reader.readAt(4000, buf, 4), 4u);
+    // Enough reads for a long-lived handle: the mapped path sets its mapping up by then.
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(reader.readAt(4000, buf, 4), 4u);
     EXPECT_EQ(std::string(buf, 4), "aaaa");
 
     writer.writeAt(4000, "bcde", 4);
