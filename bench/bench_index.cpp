@@ -7,6 +7,7 @@
 // (exact seeks per pass, 100000), KORBAN_BENCH_TICKETS (scoped walks per pass, 10000),
 // KORBAN_BENCH_PASSES (timed passes of the seeks and walks, 3), KORBAN_BENCH_DIR (where the
 // temporary folder goes), KORBAN_BENCH_SQLITE_CACHE_MB (SQLite's page cache; unset: default).
+#include "bench_report.h"
 #include "bench_sqlite.h"
 #include "bench_util.h"
 
@@ -15,13 +16,10 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,7 +27,13 @@
 
 namespace {
 
+using korban::bench::Checksum;
+using korban::bench::Engine;
+using korban::bench::Measure;
+using korban::bench::Report;
 using korban::bench::check;
+using korban::bench::timeOnce;
+using korban::bench::timePasses;
 using korban::bench::kCreateSql;
 using korban::bench::kIndexSql;
 using korban::bench::Statement;
@@ -50,101 +54,6 @@ struct Settings {
 const Settings& settings() {
     static const Settings s;
     return s;
-}
-
-// What both engines must agree on for one operation, so that a fast wrong answer shows.
-struct Checksum {
-    std::uint64_t rows = 0;
-    std::int64_t codes = 0;
-    std::int64_t cents = 0;
-    std::uint64_t textBytes = 0;
-    void add(std::int64_t code, double amount = 0, std::size_t textSize = 0) {
-        ++rows;
-        codes += code;
-        cents += std::llround(amount * 100.0);
-        textBytes += textSize;
-    }
-    bool operator==(const Checksum&) const = default;
-};
-
-// ---------------------------------------------------------------- results
-
-enum class Engine { Korban, Sqlite };
-
-// CPU time (user + kernel) of this thread, which waiting for a core on a shared machine does
-// not inflate.
-struct CpuTimes {
-    double user = 0;
-    double kernel = 0;
-    static CpuTimes now() {
-        rusage u{};
-        getrusage(RUSAGE_THREAD, &u);
-        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-        return {seconds(u.ru_utime), seconds(u.ru_stime)};
-    }
-    double since(const CpuTimes& before) const { return user - before.user + kernel - before.kernel; }
-};
-
-struct Figure {
-    std::string unit;
-    std::string korbanWhat, sqliteWhat;
-    double ns[2] = {-1, -1};
-    double cpuNs[2] = {-1, -1};
-    Checksum sum[2];
-    bool checked = false;  // whether both engines' checksums must agree
-};
-
-std::vector<std::string> g_order;
-std::map<std::string, Figure> g_figures;
-
-void record(const std::string& op, const std::string& unit, Engine engine, double ns, double cpuNs,
-            const Checksum& sum, bool checked) {
-    if (!g_figures.count(op)) g_order.push_back(op);
-    Figure& f = g_figures[op];
-    f.unit = unit;
-    f.ns[static_cast<int>(engine)] = ns;
-    f.cpuNs[static_cast<int>(engine)] = cpuNs;
-    f.sum[static_cast<int>(engine)] = sum;
-    f.checked = checked;
-}
-
-std::string formatNs(double ns) {
-    char buf[32];
-    if (ns < 0) return "-";
-    if (ns >= 1e9) std::snprintf(buf, sizeof buf, "%.2f s", ns / 1e9);
-    else if (ns >= 1e6) std::snprintf(buf, sizeof buf, "%.1f ms", ns / 1e6);
-    else if (ns >= 10000) std::snprintf(buf, sizeof buf, "%.1f µs", ns / 1000.0);
-    else std::snprintf(buf, sizeof buf, "%.0f ns", ns);
-    return buf;
-}
-
-std::string formatRatio(double korban, double sqlite) {
-    if (korban <= 0 || sqlite <= 0) return "-";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", sqlite / korban);
-    return buf;
-}
-
-void printSummary() {
-    std::printf("\nSummary: %llu sale lines; wall time per unit; ratio = SQLite / KORBAN (>1: KORBAN faster)\n\n",
-                static_cast<unsigned long long>(settings().rows));
-    std::printf("| Operation | Unit | KORBAN | SQLite | Ratio | Ratio of CPU times |\n|---|---|---:|---:|---:|---:|\n");
-    for (const std::string& op : g_order) {
-        const Figure& f = g_figures[op];
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", op.c_str(), f.unit.c_str(), formatNs(f.ns[0]).c_str(),
-                    formatNs(f.ns[1]).c_str(), formatRatio(f.ns[0], f.ns[1]).c_str(),
-                    formatRatio(f.cpuNs[0], f.cpuNs[1]).c_str());
-    }
-    for (const std::string& op : g_order) {
-        const Figure& f = g_figures[op];
-        if (!f.checked || f.ns[0] < 0 || f.ns[1] < 0) continue;
-        if (f.sum[0] == f.sum[1])
-            std::printf("\n%s: both engines agree (%llu rows)", op.c_str(), static_cast<unsigned long long>(f.sum[0].rows));
-        else
-            std::printf("\nWARNING: %s: the engines disagree (KORBAN %llu rows, SQLite %llu rows)", op.c_str(),
-                        static_cast<unsigned long long>(f.sum[0].rows), static_cast<unsigned long long>(f.sum[1].rows));
-    }
-    std::printf("\n");
 }
 
 // ---------------------------------------------------------------- shared data
@@ -465,54 +374,6 @@ struct OpInfo {
     const char* unit;
 };
 
-// One timed call per iteration of an operation that changes the files (appends, reindex,
-// delete, pack): the time per unit is recorded.
-template <typename Body>
-void once(benchmark::State& state, const OpInfo& op, Engine engine, double units, Body body) {
-    for (auto _ : state) {
-        const CpuTimes cpu = CpuTimes::now();
-        double seconds = 0;
-        try {
-            seconds = body();
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            return;
-        }
-        const double cpuSeconds = CpuTimes::now().since(cpu);
-        state.SetIterationTime(seconds);
-        state.counters["ns_per_" + std::string(op.unit)] = seconds * 1e9 / units;
-        record(op.name, op.unit, engine, seconds * 1e9 / units, cpuSeconds * 1e9 / units, Checksum{}, false);
-    }
-}
-
-// A reading operation: one warm-up pass, then the timed passes; the engines' checksums must agree.
-template <typename Body>
-void passes(benchmark::State& state, const OpInfo& op, Engine engine, Body body) {
-    double total = 0;
-    Checksum sum;
-    CpuTimes cpu;
-    try {
-        sum = body();
-        cpu = CpuTimes::now();
-        for (auto _ : state) {
-            const auto start = Clock::now();
-            sum = body();
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            state.SetIterationTime(seconds);
-            total += seconds;
-        }
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    const double cpuSeconds = CpuTimes::now().since(cpu);
-    const double units = static_cast<double>(std::string(op.unit) == "seek" ? settings().lookups : settings().tickets) *
-                         static_cast<double>(state.iterations());
-    state.counters["ns_per_" + std::string(op.unit)] = total * 1e9 / units;
-    state.counters["rows"] = static_cast<double>(sum.rows);
-    record(op.name, op.unit, engine, total * 1e9 / units, cpuSeconds * 1e9 / units, sum, true);
-}
-
 // Checks once, untimed, that both engines' scoped walks still agree after a step that
 // rebuilt the indexes.
 void verifyWalks(const char* after) {
@@ -528,68 +389,74 @@ void registerBenchmarks() {
     const auto ms = benchmark::kMillisecond;
     const auto rows = static_cast<double>(cfg.rows);
     const auto doomed = static_cast<double>(Workload::get().doomed().size());
+    const auto lookups = static_cast<double>(cfg.lookups);
+    const auto tickets = static_cast<double>(cfg.tickets);
     const auto timedPasses = static_cast<benchmark::IterationCount>(cfg.passes);
 
     const OpInfo append{"Append with 3 tags / 3 indexes (1 transaction each)", "record"};
     benchmark::RegisterBenchmark("append/korban", [=](benchmark::State& s) {
-        once(s, append, Engine::Korban, rows, [] { return KorbanTable::get().build(); });
+        timeOnce(s, append.name, append.unit, Engine::Korban, rows, [] { return KorbanTable::get().build(); });
     })->Iterations(1)->UseManualTime()->Unit(ms);
     benchmark::RegisterBenchmark("append/sqlite", [=](benchmark::State& s) {
-        once(s, append, Engine::Sqlite, rows, [] { return SqliteTable::get().build(); });
+        timeOnce(s, append.name, append.unit, Engine::Sqlite, rows, [] { return SqliteTable::get().build(); });
     })->Iterations(1)->UseManualTime()->Unit(ms);
 
     const OpInfo seek{"FindExact, whole DATOS_1 key, 1 field read", "seek"};
     benchmark::RegisterBenchmark("find_exact/korban", [=](benchmark::State& s) {
-        passes(s, seek, Engine::Korban, [] { return KorbanTable::get().seekLines(); });
+        timePasses(s, seek.name, seek.unit, Engine::Korban, lookups, [] { return KorbanTable::get().seekLines(); });
     })->Iterations(timedPasses)->UseManualTime()->Unit(ms);
     benchmark::RegisterBenchmark("find_exact/sqlite", [=](benchmark::State& s) {
-        passes(s, seek, Engine::Sqlite, [] { return SqliteTable::get().seekLines(); });
+        timePasses(s, seek.name, seek.unit, Engine::Sqlite, lookups, [] { return SqliteTable::get().seekLines(); });
     })->Iterations(timedPasses)->UseManualTime()->Unit(ms);
 
     const OpInfo walk{"Scoped walk of one ticket's lines, 3 fields", "ticket"};
     benchmark::RegisterBenchmark("ticket_walk/korban", [=](benchmark::State& s) {
-        passes(s, walk, Engine::Korban, [] { return KorbanTable::get().walkTickets(); });
+        timePasses(s, walk.name, walk.unit, Engine::Korban, tickets, [] { return KorbanTable::get().walkTickets(); });
     })->Iterations(timedPasses)->UseManualTime()->Unit(ms);
     benchmark::RegisterBenchmark("ticket_walk/sqlite", [=](benchmark::State& s) {
-        passes(s, walk, Engine::Sqlite, [] { return SqliteTable::get().walkTickets(); });
+        timePasses(s, walk.name, walk.unit, Engine::Sqlite, tickets, [] { return SqliteTable::get().walkTickets(); });
     })->Iterations(timedPasses)->UseManualTime()->Unit(ms);
 
     const OpInfo reindex{"Reindex the whole table (SQLite: REINDEX)", "table"};
     benchmark::RegisterBenchmark("reindex/korban", [=](benchmark::State& s) {
-        once(s, reindex, Engine::Korban, 1, [] { return KorbanTable::get().reindex(); });
+        timeOnce(s, reindex.name, reindex.unit, Engine::Korban, 1, [] { return KorbanTable::get().reindex(); });
     })->Iterations(1)->UseManualTime()->Unit(ms);
     benchmark::RegisterBenchmark("reindex/sqlite", [=](benchmark::State& s) {
-        once(s, reindex, Engine::Sqlite, 1, [] { return SqliteTable::get().reindex(); });
+        timeOnce(s, reindex.name, reindex.unit, Engine::Sqlite, 1, [] { return SqliteTable::get().reindex(); });
         verifyWalks("the reindex");
     })->Iterations(1)->UseManualTime()->Unit(ms);
 
     const OpInfo remove{"Delete 10% (KORBAN: Go+Delete each; SQLite: DELETE by rowid, 1 transaction)", "row"};
     benchmark::RegisterBenchmark("delete/korban", [=](benchmark::State& s) {
-        once(s, remove, Engine::Korban, doomed, [] { return KorbanTable::get().markDeleted(); });
+        timeOnce(s, remove.name, remove.unit, Engine::Korban, doomed, [] { return KorbanTable::get().markDeleted(); });
     })->Iterations(1)->UseManualTime()->Unit(ms);
     benchmark::RegisterBenchmark("delete/sqlite", [=](benchmark::State& s) {
-        once(s, remove, Engine::Sqlite, doomed, [] { return SqliteTable::get().deleteRows(); });
+        timeOnce(s, remove.name, remove.unit, Engine::Sqlite, doomed, [] { return SqliteTable::get().deleteRows(); });
     })->Iterations(1)->UseManualTime()->Unit(ms);
 
     const OpInfo pack{"Pack (SQLite: VACUUM)", "table"};
     benchmark::RegisterBenchmark("pack/korban", [=](benchmark::State& s) {
-        once(s, pack, Engine::Korban, 1, [] { return KorbanTable::get().pack(); });
+        timeOnce(s, pack.name, pack.unit, Engine::Korban, 1, [] { return KorbanTable::get().pack(); });
     })->Iterations(1)->UseManualTime()->Unit(ms);
     benchmark::RegisterBenchmark("pack/sqlite", [=](benchmark::State& s) {
-        once(s, pack, Engine::Sqlite, 1, [] { return SqliteTable::get().vacuum(); });
+        timeOnce(s, pack.name, pack.unit, Engine::Sqlite, 1, [] { return SqliteTable::get().vacuum(); });
         verifyWalks("the pack");
     })->Iterations(1)->UseManualTime()->Unit(ms);
 }
 
 // Deleting and packing together: the deletes as each engine does them, then the pack or VACUUM.
 void addDeleteAndPack() {
-    const Figure& d = g_figures["Delete 10% (KORBAN: Go+Delete each; SQLite: DELETE by rowid, 1 transaction)"];
-    const Figure& p = g_figures["Pack (SQLite: VACUUM)"];
-    if (d.ns[0] < 0 || d.ns[1] < 0 || p.ns[0] < 0 || p.ns[1] < 0) return;
+    Report& report = Report::get();
+    const auto& d = report.figure("Delete 10% (KORBAN: Go+Delete each; SQLite: DELETE by rowid, 1 transaction)");
+    const auto& p = report.figure("Pack (SQLite: VACUUM)");
+    if (!d.complete() || !p.complete()) return;
     const double doomed = static_cast<double>(Workload::get().doomed().size());
-    for (int e = 0; e < 2; ++e)
-        record("Delete 10% + Pack (SQLite: DELETE + VACUUM)", "table", static_cast<Engine>(e),
-               d.ns[e] * doomed + p.ns[e], d.cpuNs[e] * doomed + p.cpuNs[e], Checksum{}, false);
+    for (int e = 0; e < 2; ++e) {
+        const Measure& dm = d.measure[e];
+        const Measure& pm = p.measure[e];
+        report.record("Delete 10% + Pack (SQLite: DELETE + VACUUM)", "table", static_cast<Engine>(e),
+                      {dm.ns * doomed + pm.ns, dm.cpuNs * doomed + pm.cpuNs, -1});
+    }
 }
 
 }  // namespace
@@ -610,6 +477,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     addDeleteAndPack();
-    printSummary();
+    Report::get().print(settings().rows, false);
     return 0;
 }

@@ -7,6 +7,7 @@
 // KORBAN_BENCH_LOOKUPS (random record reads, 100000), KORBAN_BENCH_PASSES (passes of each
 // reading benchmark, 3), KORBAN_BENCH_DIR (where the temporary folder goes),
 // KORBAN_BENCH_SQLITE_CACHE_MB (SQLite's page cache; unset: SQLite's default).
+#include "bench_report.h"
 #include "bench_sqlite.h"
 #include "bench_util.h"
 
@@ -15,14 +16,12 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,7 +29,11 @@
 
 namespace {
 
+using korban::bench::Checksum;
+using korban::bench::Engine;
 using korban::bench::check;
+using korban::bench::timeOnce;
+using korban::bench::timePasses;
 using korban::bench::kCreateSql;
 using korban::bench::kIndexSql;
 using korban::bench::Statement;
@@ -51,110 +54,6 @@ struct Settings {
 const Settings& settings() {
     static const Settings s;
     return s;
-}
-
-// What both engines must agree on for one operation, so that a fast wrong answer shows.
-struct Checksum {
-    std::uint64_t rows = 0;
-    std::int64_t codes = 0;
-    std::int64_t cents = 0;
-    std::uint64_t textBytes = 0;
-    void add(std::int64_t code, double amount, const std::string& text) {
-        ++rows;
-        codes += code;
-        cents += std::llround(amount * 100.0);
-        textBytes += text.size();
-    }
-    bool operator==(const Checksum&) const = default;
-};
-
-// ---------------------------------------------------------------- results
-
-enum class Engine { Korban, Sqlite };
-
-// CPU time of this thread so far, split into user and kernel (system calls) time.
-struct CpuTimes {
-    double user = 0;
-    double kernel = 0;
-    static CpuTimes now() {
-        rusage u{};
-        getrusage(RUSAGE_THREAD, &u);
-        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-        return {seconds(u.ru_utime), seconds(u.ru_stime)};
-    }
-    double secondsSince(const CpuTimes& before) const { return user - before.user + kernel - before.kernel; }
-    // The kernel's share of the CPU time spent since `before`.
-    double kernelShareSince(const CpuTimes& before) const {
-        const double all = secondsSince(before);
-        return all > 0 ? (kernel - before.kernel) / all : 0;
-    }
-};
-
-// One engine's figures for one operation: wall and CPU time per unit and the kernel's share
-// of the CPU time.
-struct Measure {
-    double ns = 0;
-    double cpuNs = 0;
-    double kernelShare = 0;
-};
-
-// Both engines' figures for one operation (index: Engine), with what each read.
-struct Figure {
-    std::string unit;
-    double ns[2] = {-1, -1};
-    double cpuNs[2] = {-1, -1};
-    double kernelShare[2] = {-1, -1};
-    Checksum sum[2];
-};
-
-std::vector<std::string> g_order;
-std::map<std::string, Figure> g_figures;
-
-void record(const std::string& op, const std::string& unit, Engine engine, const Measure& m, const Checksum& sum) {
-    if (!g_figures.count(op)) g_order.push_back(op);
-    Figure& f = g_figures[op];
-    f.unit = unit;
-    f.ns[static_cast<int>(engine)] = m.ns;
-    f.cpuNs[static_cast<int>(engine)] = m.cpuNs;
-    f.kernelShare[static_cast<int>(engine)] = m.kernelShare;
-    f.sum[static_cast<int>(engine)] = sum;
-}
-
-std::string formatShare(double share) {
-    if (share < 0) return "-";
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%.0f%%", share * 100.0);
-    return buf;
-}
-
-std::string formatNs(double ns) {
-    char buf[32];
-    if (ns < 0) return "-";
-    if (ns >= 10000) std::snprintf(buf, sizeof buf, "%.1f µs", ns / 1000.0);
-    else std::snprintf(buf, sizeof buf, "%.0f ns", ns);
-    return buf;
-}
-
-void printSummary() {
-    std::printf("\nSummary: %llu sale lines; wall time per unit; ratio = SQLite / KORBAN (>1: KORBAN faster)\n\n",
-                static_cast<unsigned long long>(settings().rows));
-    std::printf("| Operation | Unit | KORBAN | SQLite | Ratio | Ratio of CPU times | KORBAN CPU in kernel | "
-                "SQLite CPU in kernel |\n|---|---|---:|---:|---:|---:|---:|---:|\n");
-    for (const std::string& op : g_order) {
-        const Figure& f = g_figures[op];
-        char ratio[32] = "-", cpuRatio[32] = "-";
-        if (f.ns[0] > 0 && f.ns[1] > 0) std::snprintf(ratio, sizeof ratio, "%.2f", f.ns[1] / f.ns[0]);
-        if (f.cpuNs[0] > 0 && f.cpuNs[1] > 0) std::snprintf(cpuRatio, sizeof cpuRatio, "%.2f", f.cpuNs[1] / f.cpuNs[0]);
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", op.c_str(), f.unit.c_str(),
-                    formatNs(f.ns[0]).c_str(), formatNs(f.ns[1]).c_str(), ratio, cpuRatio,
-                    formatShare(f.kernelShare[0]).c_str(), formatShare(f.kernelShare[1]).c_str());
-    }
-    for (const std::string& op : g_order) {
-        const Figure& f = g_figures[op];
-        if (f.ns[0] > 0 && f.ns[1] > 0 && !(f.sum[0] == f.sum[1]))
-            std::printf("\nWARNING: %s: the engines disagree (KORBAN %llu rows, SQLite %llu rows)\n", op.c_str(),
-                        static_cast<unsigned long long>(f.sum[0].rows), static_cast<unsigned long long>(f.sum[1].rows));
-    }
 }
 
 // ---------------------------------------------------------------- shared data
@@ -254,7 +153,7 @@ public:
         TTzField& amount = t.FieldByName("IMPORTE_EU");
         TTzField& text = t.FieldByName("DESCRIPCIO");
         Checksum sum;
-        for (t.First(); !t.Eof(); t.Next()) sum.add(code.AsInteger(), amount.AsFloat(), text.AsString());
+        for (t.First(); !t.Eof(); t.Next()) sum.add(code.AsInteger(), amount.AsFloat(), text.AsString().size());
         return sum;
     }
 
@@ -282,7 +181,7 @@ public:
                         else numbers += std::llround(f.AsFloat() * 100.0);
                 }
             }
-            sum.add(t.Fields(3).AsInteger(), t.Fields(17).AsFloat(), texts);
+            sum.add(t.Fields(3).AsInteger(), t.Fields(17).AsFloat(), texts.size());
         }
         benchmark::DoNotOptimize(numbers);
         return sum;
@@ -373,7 +272,7 @@ public:
         Statement select(db(), sql.c_str());
         Checksum sum;
         sqlite3_stmt* s = select.get();
-        while (select.step()) sum.add(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1), text(s, 2));
+        while (select.step()) sum.add(sqlite3_column_int64(s, 0), sqlite3_column_double(s, 1), text(s, 2).size());
         return sum;
     }
 
@@ -399,7 +298,7 @@ public:
                     default: texts += trimmedText(s, i); break;
                 }
             }
-            sum.add(sqlite3_column_int64(s, 3), sqlite3_column_double(s, 17), texts);
+            sum.add(sqlite3_column_int64(s, 3), sqlite3_column_double(s, 17), texts.size());
             select.reset();
         }
         benchmark::DoNotOptimize(numbers);
@@ -433,36 +332,6 @@ private:
 
 // ---------------------------------------------------------------- benchmarks
 
-// Runs `body` once per iteration under manual timing and records the time per unit.
-template <typename Body>
-void timed(benchmark::State& state, const std::string& op, const std::string& unit, Engine engine,
-           std::uint64_t unitsPerPass, Body body) {
-    double total = 0;
-    Checksum sum;
-    CpuTimes cpu;
-    try {
-        body();  // warm-up pass: builds the table on first use and fills the page cache
-        cpu = CpuTimes::now();
-        for (auto _ : state) {
-            const auto start = Clock::now();
-            sum = body();
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            state.SetIterationTime(seconds);
-            total += seconds;
-        }
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    const CpuTimes after = CpuTimes::now();
-    const double units = static_cast<double>(unitsPerPass) * static_cast<double>(state.iterations());
-    const Measure m{total * 1e9 / units, after.secondsSince(cpu) * 1e9 / units, after.kernelShareSince(cpu)};
-    state.counters["ns_per_" + unit] = m.ns;
-    state.counters["rows"] = static_cast<double>(sum.rows);
-    state.counters["kernel_share"] = m.kernelShare;
-    record(op, unit, engine, m, sum);
-}
-
 // Builds one engine's table: every line appended in its own transaction. `build` returns the
 // seconds the appends took (creating the empty table is not counted).
 const char* const kAppendOp = "Append (1 transaction each)";
@@ -470,24 +339,7 @@ const char* const kTaggedAppendOp = "Append, with the table's 3 tags / 3 indexes
 
 template <typename Build>
 void appendAll(benchmark::State& state, Engine engine, Build build, const char* op = kAppendOp) {
-    const std::uint64_t rows = settings().rows;
-    for (auto _ : state) {
-        const CpuTimes cpu = CpuTimes::now();
-        double seconds = 0;
-        try {
-            seconds = build();
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            return;
-        }
-        const CpuTimes after = CpuTimes::now();
-        state.SetIterationTime(seconds);
-        const Measure m{seconds * 1e9 / static_cast<double>(rows), after.secondsSince(cpu) * 1e9 / static_cast<double>(rows),
-                        after.kernelShareSince(cpu)};
-        state.counters["ns_per_record"] = m.ns;
-        state.counters["kernel_share"] = m.kernelShare;
-        record(op, "record", engine, m, Checksum{rows});
-    }
+    timeOnce(state, op, "record", engine, static_cast<double>(settings().rows), build);
 }
 
 struct Filter {
@@ -520,29 +372,29 @@ void registerBenchmarks() {
 
     const std::string walkOp = "Walk, 3 fields per record";
     benchmark::RegisterBenchmark("walk/korban", [=](benchmark::State& state) {
-        timed(state, walkOp, "row", Engine::Korban, cfg.rows, [] { return KorbanTable::get().walk(); });
+        timePasses(state, walkOp, "row", Engine::Korban, static_cast<double>(cfg.rows), [] { return KorbanTable::get().walk(); });
     })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
     benchmark::RegisterBenchmark("walk/sqlite", [=](benchmark::State& state) {
-        timed(state, walkOp, "row", Engine::Sqlite, cfg.rows, [] { return SqliteTable::get().walk(""); });
+        timePasses(state, walkOp, "row", Engine::Sqlite, static_cast<double>(cfg.rows), [] { return SqliteTable::get().walk(""); });
     })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
 
     for (std::size_t i = 0; i < std::size(kFilters); ++i) {
         const Filter& f = kFilters[i];
         const std::string suffix = i == 0 ? "date" : "family";
         benchmark::RegisterBenchmark(("filter_" + suffix + "/korban").c_str(), [=](benchmark::State& state) {
-            timed(state, f.name, "row", Engine::Korban, cfg.rows, [&] { return KorbanTable::get().walkFiltered(f.korban); });
+            timePasses(state, f.name, "row", Engine::Korban, static_cast<double>(cfg.rows), [&] { return KorbanTable::get().walkFiltered(f.korban); });
         })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
         benchmark::RegisterBenchmark(("filter_" + suffix + "/sqlite").c_str(), [=](benchmark::State& state) {
-            timed(state, f.name, "row", Engine::Sqlite, cfg.rows, [&] { return SqliteTable::get().walk(f.sql); });
+            timePasses(state, f.name, "row", Engine::Sqlite, static_cast<double>(cfg.rows), [&] { return SqliteTable::get().walk(f.sql); });
         })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
     }
 
     const std::string readOp = "Random record, all 26 fields";
     benchmark::RegisterBenchmark("read_random/korban", [=](benchmark::State& state) {
-        timed(state, readOp, "read", Engine::Korban, cfg.lookups, [] { return KorbanTable::get().readRecords(); });
+        timePasses(state, readOp, "read", Engine::Korban, static_cast<double>(cfg.lookups), [] { return KorbanTable::get().readRecords(); });
     })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
     benchmark::RegisterBenchmark("read_random/sqlite", [=](benchmark::State& state) {
-        timed(state, readOp, "read", Engine::Sqlite, cfg.lookups, [] { return SqliteTable::get().readRecords(); });
+        timePasses(state, readOp, "read", Engine::Sqlite, static_cast<double>(cfg.lookups), [] { return SqliteTable::get().readRecords(); });
     })->Iterations(static_cast<benchmark::IterationCount>(cfg.passes))->UseManualTime()->Unit(ms);
 }
 
@@ -563,6 +415,6 @@ int main(int argc, char** argv) {
     registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printSummary();
+    korban::bench::Report::get().print(settings().rows, true);
     return 0;
 }

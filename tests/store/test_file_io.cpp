@@ -2,6 +2,7 @@
 #include "store/file_io.h"
 
 #include "../common/test_files.h"
+#include "read_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,8 @@ using korban::testing::TempFolder;
 using korban::testing::writeAll;
 
 // What another open file writes or cuts is what the next read returns, whichever way reads go.
-class FileReads : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { File::setMappedReads(GetParam()); }
-    void TearDown() override { File::setMappedReads(true); }
-};
-
-INSTANTIATE_TEST_SUITE_P(Reads, FileReads, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Mapped" : "Locked"; });
+class FileReads : public BothReadPaths {};
+INSTANTIATE_TEST_SUITE_P(Reads, FileReads, ::testing::Bool(), BothReadPaths::name);
 
 TEST_P(FileReads, SeeWritesGrowthAndCutsOfAnotherOpenFile) {
     TempFolder dir;

@@ -2,8 +2,9 @@
 // writers'), writing files byte-compatible with dBase, keeping each tag's tree right through
 // random inserts and removals, seeks, bulk loading, damaged files and two processes at once.
 #include "store/errors.h"
-#include "store/file_io.h"
 #include "store/mdx_file.h"
+
+#include "read_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -961,16 +962,9 @@ TEST(MdxCache, TwoHandlesSeeEachOthersChanges) {
     }
 }
 
-// Sharing between processes, once with reads through the shared mapping of a local disk and
-// once through pread and locks, as on a network share.
-class MdxSharing : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { File::setMappedReads(GetParam()); }
-    void TearDown() override { File::setMappedReads(true); }
-};
-
-INSTANTIATE_TEST_SUITE_P(Reads, MdxSharing, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Mapped" : "Locked"; });
+// Sharing between processes, on a local disk and as on a network share.
+class MdxSharing : public BothReadPaths {};
+INSTANTIATE_TEST_SUITE_P(Reads, MdxSharing, ::testing::Bool(), BothReadPaths::name);
 
 // One process adds keys in order while the other reads all the time: every answer is the
 // file as it stood at one moment (the keys so far, none missing, none out of order).
