@@ -114,39 +114,8 @@ public:
     // so that each Post takes the append lock as a workstation does.
     double build() {
         handle_.reset();
-        const std::string path = Workload::get().file("datos_dl.dbf");
-        for (const char* ext : {".dbf", ".mdx"}) std::filesystem::remove(std::filesystem::path(path).replace_extension(ext));
-        handle_ = std::make_unique<TTzDbf>("TB_CDTO_DET");
-        handle_->DbfFileName = path;
-        handle_->DbfFields = korban::bench::saleLineFields();
-        handle_->IndexList = korban::bench::saleLineTags();
-        handle_->Open();
-        std::vector<TTzField*> f;
-        for (int i = 0; i < handle_->FieldCount(); ++i) f.push_back(&handle_->Fields(i));
-        TTzDbf& t = *handle_;
-        const auto start = Clock::now();
-        for (const SaleLine& s : Workload::get().lines()) {
-            t.Append();
-            f[0]->SetAsString(s.ticket);
-            f[1]->SetAsInteger(s.line);
-            f[2]->SetAsDate(s.date);
-            f[3]->SetAsInteger(s.code);
-            f[4]->SetAsString(std::string(s.reference));
-            f[5]->SetAsInteger(s.family);
-            f[6]->SetAsString(std::string(s.description));
-            f[7]->SetAsFloat(s.quantity);
-            f[8]->SetAsInteger(s.taxType);
-            f[9]->SetAsInteger(s.taxRate);
-            f[10]->SetAsInteger(s.discount);
-            const double money[] = {s.discountEu, s.discountNetEu, s.costEu, s.costNetEu,
-                                    s.priceEu,    s.priceNetEu,    s.amountEu, s.amountNetEu};
-            for (int i = 0; i < 8; ++i) f[11 + i]->SetAsFloat(money[i]);
-            const char flags[] = {s.salida, s.impreso, s.impresob, s.invitacion, s.conPropio, s.abonada, s.prestamo};
-            for (int i = 0; i < 7; ++i) f[19 + i]->SetAsString(std::string(1, flags[i]));
-            if (!t.Post()) throw std::runtime_error("append lock refused");
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (t.RecordCount() != Workload::get().lines().size()) throw std::runtime_error("KORBAN lost records");
+        double seconds = 0;
+        handle_ = korban::bench::appendSaleLines(Workload::get().file("datos_dl.dbf"), true, Workload::get().lines(), seconds);
         return seconds;
     }
 
@@ -238,43 +207,8 @@ public:
     }
 
     double build() {
-        const std::string path = Workload::get().file("lineas.sqlite");
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-        check(sqlite3_open(path.c_str(), &db_), db_, "open");
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
-        if (settings().sqliteCacheMb)
-            exec(("PRAGMA cache_size=-" + std::to_string(settings().sqliteCacheMb * 1024)).c_str());
-        exec(kCreateSql);
-        for (const char* sql : kIndexSql) exec(sql);
-        Statement begin(db_, "BEGIN");
-        Statement commit(db_, "COMMIT");
-        Statement insert(db_, "INSERT INTO lineas VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        sqlite3_stmt* in = insert.get();
-        const auto start = Clock::now();
-        for (const SaleLine& s : Workload::get().lines()) {
-            begin.run();
-            const std::string date = s.date.dtos();
-            sqlite3_bind_text(in, 1, s.ticket, -1, SQLITE_STATIC);
-            sqlite3_bind_int(in, 2, s.line);
-            sqlite3_bind_text(in, 3, date.data(), static_cast<int>(date.size()), SQLITE_STATIC);
-            sqlite3_bind_int(in, 4, s.code);
-            sqlite3_bind_text(in, 5, s.reference.data(), static_cast<int>(s.reference.size()), SQLITE_STATIC);
-            sqlite3_bind_int(in, 6, s.family);
-            sqlite3_bind_text(in, 7, s.description.data(), static_cast<int>(s.description.size()), SQLITE_STATIC);
-            sqlite3_bind_double(in, 8, s.quantity);
-            sqlite3_bind_int(in, 9, s.taxType);
-            sqlite3_bind_int(in, 10, s.taxRate);
-            sqlite3_bind_int(in, 11, s.discount);
-            const double money[] = {s.discountEu, s.discountNetEu, s.costEu, s.costNetEu,
-                                    s.priceEu,    s.priceNetEu,    s.amountEu, s.amountNetEu};
-            for (int i = 0; i < 8; ++i) sqlite3_bind_double(in, 12 + i, money[i]);
-            const char* flags[] = {&s.salida, &s.impreso, &s.impresob, &s.invitacion, &s.conPropio, &s.abonada, &s.prestamo};
-            for (int i = 0; i < 7; ++i) sqlite3_bind_text(in, 20 + i, flags[i], 1, SQLITE_STATIC);
-            insert.run();
-            commit.run();
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        db_ = korban::bench::createSaleLinesDatabase(Workload::get().file("lineas.sqlite"), settings().sqliteCacheMb, true);
+        const double seconds = korban::bench::insertSaleLines(db_, Workload::get().lines());
         exec("PRAGMA wal_checkpoint(TRUNCATE)");
         printPlan(kSeekSql);
         printPlan(kTicketSql);
@@ -347,7 +281,7 @@ public:
 private:
     SqliteTable() = default;
 
-    void exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_, sql); }
+    void exec(const char* sql) { korban::bench::exec(db_, sql); }
     double timedExec(const char* sql) {
         db();
         const auto start = Clock::now();

@@ -4,14 +4,18 @@
 #pragma once
 
 #include "store/file_io.h"
+#include "store/tzdbf.h"
 
 #include "store/types.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -206,5 +210,46 @@ private:
     int lineNo_ = 0;
     store::Date ticketDate_;
 };
+
+// The sale lines table made afresh at `path` (any earlier .dbf and .mdx removed), with the
+// table's three tags when `tags`, opened shared so that every Post takes the append lock as a
+// workstation's does; every line appended. `seconds` receives the time of the appends alone.
+inline std::unique_ptr<store::TTzDbf> appendSaleLines(const std::string& path, bool tags,
+                                                     const std::vector<SaleLine>& lines, double& seconds) {
+    using store::TTzField;
+    for (const char* ext : {".dbf", ".mdx"}) std::filesystem::remove(std::filesystem::path(path).replace_extension(ext));
+    auto handle = std::make_unique<store::TTzDbf>("TB_CDTO_DET");
+    handle->DbfFileName = path;
+    handle->DbfFields = saleLineFields();
+    if (tags) handle->IndexList = saleLineTags();
+    handle->Open();
+    store::TTzDbf& t = *handle;
+    std::vector<TTzField*> f;
+    for (int i = 0; i < t.FieldCount(); ++i) f.push_back(&t.Fields(i));
+    const auto start = std::chrono::steady_clock::now();
+    for (const SaleLine& s : lines) {
+        t.Append();
+        f[0]->SetAsString(s.ticket);
+        f[1]->SetAsInteger(s.line);
+        f[2]->SetAsDate(s.date);
+        f[3]->SetAsInteger(s.code);
+        f[4]->SetAsString(std::string(s.reference));
+        f[5]->SetAsInteger(s.family);
+        f[6]->SetAsString(std::string(s.description));
+        f[7]->SetAsFloat(s.quantity);
+        f[8]->SetAsInteger(s.taxType);
+        f[9]->SetAsInteger(s.taxRate);
+        f[10]->SetAsInteger(s.discount);
+        const double money[] = {s.discountEu, s.discountNetEu, s.costEu, s.costNetEu,
+                                s.priceEu,    s.priceNetEu,    s.amountEu, s.amountNetEu};
+        for (int i = 0; i < 8; ++i) f[11 + i]->SetAsFloat(money[i]);
+        const char flags[] = {s.salida, s.impreso, s.impresob, s.invitacion, s.conPropio, s.abonada, s.prestamo};
+        for (int i = 0; i < 7; ++i) f[19 + i]->SetAsString(std::string(1, flags[i]));
+        if (!t.Post()) throw std::runtime_error("append lock refused");
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (t.RecordCount() != lines.size()) throw std::runtime_error("KORBAN lost records");
+    return handle;
+}
 
 }  // namespace korban::bench
