@@ -432,7 +432,10 @@ public:
             put32(h + kFreeCountAt, 0);
         }
         const std::uint32_t bp = f_.blockPages;
-        const std::uint64_t filePages = (f_.file.size() + kPageSize - 1) / kPageSize;
+        // Under the write lock only this call grows the file, and never past the page count
+        // it has just raised, so the file's length is asked once per call.
+        if (!filePages_) filePages_ = (f_.file.size() + kPageSize - 1) / kPageSize;
+        const std::uint64_t filePages = *filePages_;
         std::uint64_t page = std::max<std::uint64_t>({get32(h + kPageCountAt), filePages, kHeaderPages});
         page = (page + bp - 1) / bp * bp;
         if (page + bp > 0xFFFFFFFFull) f_.unreadable("file too large");
@@ -524,6 +527,7 @@ private:
     bool headerDirty_ = false;
     bool stampRaised_ = false;
     bool dropCache_ = false;
+    std::optional<std::uint64_t> filePages_;
 };
 
 // The first page of a tag header: root and bookkeeping fields that change with the tree.
