@@ -6,6 +6,7 @@
 #include "app/tf_menu.h"
 #include "app/version.h"
 #include "app/workstation_tag.h"
+#include "modules/register_forms.h"
 #include "store/clock.h"
 #include "store/errors.h"
 #include "ui/message_service.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     korban::app::TfMenu menu({programFolder(), arguments, korban::app::MachineIdentity(), korban::app::ProgramVersion()},
                              clock, messages, &tables);
     dataState.attach(&menu.model());
+    korban::modules::registerAllForms(menu.forms());
     menu.startUp();
     menu.showOnScreen();
     return app.exec();
