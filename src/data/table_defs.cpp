@@ -1,5 +1,7 @@
 #include "table_defs.h"
 
+#include "zone_tables.h"
+
 #include <stdexcept>
 
 namespace korban::data {
@@ -182,8 +184,9 @@ Fields transferFields() {
 
 Fields openTablesFields() {
     Fields f = {C("FECHA", 11)};
-    numbered(f, "MS_", 1, 120, C, 1);
-    numbered(f, "TK_", 1, 45, numberField, 6);
+    // A zone has up to 120 tables and each one needs its state letter and its open ticket.
+    numbered(f, "MS_", 1, kMaxZoneTables, C, 1);
+    numbered(f, "TK_", 1, kMaxZoneTables, numberField, 6);
     return f;
 }
 

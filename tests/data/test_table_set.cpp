@@ -64,7 +64,7 @@ TEST_F(TableSet, FieldListsKeepTheirDocumentedShapes) {
         const char* lastField;
     } cases[] = {
         {"TB_CONTROL", 71, "IMESAS4"}, {"TB_CDTO_CAB", 33, "N_ALBARANB"}, {"TB_CDTO_DET", 26, "PRESTAMO"},
-        {"TB_FAC_CDTO", 30, "PAGADA"}, {"TB_MESAS1", 166, "TK_45"},       {"TB_ARTICULOS", 22, "SALIDA"},
+        {"TB_FAC_CDTO", 30, "PAGADA"}, {"TB_MESAS1", 241, "TK_120"},      {"TB_ARTICULOS", 22, "SALIDA"},
         {"TB_CLIENTES", 13, "NOTAS"},  {"TB_CAJA", 19, "RECUENTO"},       {"temp", 26, "PRESTAMO"},
     };
     for (const auto& c : cases) {
