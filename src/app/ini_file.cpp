@@ -8,7 +8,12 @@
 #include <SimpleIni.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace korban::app {
 
@@ -58,31 +63,58 @@ bool IniFile::contains(std::string_view section, std::string_view key) const {
 }
 
 bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) const {
+    return writeAll({IniEntry{std::string(section), std::string(key), std::string(value)}});
+}
+
+bool IniFile::writeAll(const std::vector<IniEntry>& entries, std::string* reason) const {
+    const auto fail = [reason](const char* why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool exists = fs::exists(path_, ec);
+    // Renaming over a read-only file would succeed on Linux: the file's own protection is
+    // what the installer set, and it is respected as the platform's INI routines do (also by
+    // the administrator, who may write anything: a file nobody may write is read-only).
+    struct stat info {};
+    if (exists && (::access(path_.c_str(), W_OK) != 0 ||
+                   (::stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)))
+        return fail("el fichero es de solo lectura");
     Loaded file;
     load(file, path_);
-    if (!file.ok) return false;
-    if (file.ini.SetValue(std::string(section).c_str(), std::string(key).c_str(), std::string(value).c_str()) < 0)
-        return false;
+    if (!file.ok) return fail("no se puede leer el fichero");
+    for (const IniEntry& e : entries)
+        if (file.ini.SetValue(e.section.c_str(), e.key.c_str(), e.value.c_str()) < 0)
+            return fail("no se puede preparar el contenido");
     file.ini.SetSpaces(false);
     std::string text;
-    if (file.ini.Save(text, false) < 0) return false;
-    // Written beside and renamed over the old file, so a full disk never leaves it half written.
+    if (file.ini.Save(text, false) < 0) return fail("no se puede preparar el contenido");
+    // Written beside, flushed to the disk and renamed over the old file, so a full disk or a
+    // power cut never leaves it half written.
     const std::string temporary = path_ + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(errno == EACCES || errno == EROFS ? "la carpeta no permite escribir" : "no se puede crear el fichero");
+    bool written = true;
+    std::size_t done = 0;
+    while (written && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) written = false;
+        else done += static_cast<std::size_t>(n);
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path_, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
-    return !ec;
+    const int writeError = written ? 0 : errno;
+    if (written && exists && ::stat(path_.c_str(), &info) == 0) ::fchmod(fd, info.st_mode & 07777);
+    written = written && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return fail(writeError == ENOSPC ? "no queda espacio en el disco" : "no se puede escribir el fichero");
+    }
+    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return fail("no se puede sustituir el fichero");
+    }
+    return true;
 }
 
 }  // namespace korban::app

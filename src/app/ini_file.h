@@ -7,8 +7,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korban::app {
+
+// One value to write: section, key, value.
+struct IniEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
 
 class IniFile {
 public:
@@ -18,8 +26,12 @@ public:
     // The value of section/key, or fallback when the key is absent.
     std::string read(std::string_view section, std::string_view key, std::string_view fallback) const;
     bool contains(std::string_view section, std::string_view key) const;
-    // Writes one value; false when the file cannot be written (read-only folder, full disk).
+    // Writes one value; false when the file cannot be written (read-only file or folder, full
+    // disk). The file is replaced as a whole: it holds either the old values or the new ones.
     bool write(std::string_view section, std::string_view key, std::string_view value) const;
+    // Writes several values in one replacement of the file: all of them or, on failure, none.
+    // `reason` receives the cause in Spanish ("el fichero es de solo lectura").
+    bool writeAll(const std::vector<IniEntry>& entries, std::string* reason = nullptr) const;
 
 private:
     std::string path_;

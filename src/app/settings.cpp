@@ -47,16 +47,40 @@ std::optional<std::string> ReadStartupSettings(const IniFile& ini, WorkstationSt
     return std::nullopt;
 }
 
-std::string PortDevice(const IniFile& ini, const std::string& port) {
+const std::vector<std::string>& PrinterPortNames() {
+    static const std::vector<std::string> names = {"Nada", "LPT1", "LPT2", "LPT3", "LPT4",
+                                                   "COM1", "COM2", "COM3", "COM4", "USB"};
+    return names;
+}
+
+const std::vector<std::string>& DisplayPortNames() {
+    static const std::vector<std::string> names = {"Nada", "LPT1", "LPT2", "LPT3", "LPT4",
+                                                   "COM1", "COM2", "COM3", "COM4"};
+    return names;
+}
+
+bool IsDevicePortName(const std::string& port) {
     const std::string name = Upper(Trim(port));
-    const std::string configured = ini.read(ini::kPuertos, name, "");
-    if (!configured.empty()) return configured;
-    if (name.size() == 4 && name[3] >= '1' && name[3] <= '4') {
-        const char n = static_cast<char>(name[3] - 1);
-        if (name.compare(0, 3, "LPT") == 0) return std::string("/dev/lp") + n;
-        if (name.compare(0, 3, "COM") == 0) return std::string("/dev/ttyS") + n;
-    }
-    return Trim(port);
+    return name.size() == 4 && name[3] >= '1' && name[3] <= '4' &&
+           (name.compare(0, 3, "LPT") == 0 || name.compare(0, 3, "COM") == 0);
+}
+
+std::string DefaultPortDevice(const std::string& port) {
+    if (!IsDevicePortName(port)) return Trim(port);
+    const std::string name = Upper(Trim(port));
+    const char n = static_cast<char>(name[3] - 1);
+    return (name.compare(0, 3, "LPT") == 0 ? std::string("/dev/lp") : std::string("/dev/ttyS")) + n;
+}
+
+std::string PortDevice(const IniFile& ini, const std::string& port) {
+    const std::string configured = Trim(ini.read(ini::kPuertos, Upper(Trim(port)), ""));
+    return configured.empty() ? DefaultPortDevice(port) : configured;
+}
+
+IniEntry PortDeviceEntry(const std::string& port, const std::string& device) {
+    std::string value = Trim(device);
+    if (value == DefaultPortDevice(port)) value.clear();
+    return {ini::kPuertos, Upper(Trim(port)), value};
 }
 
 }  // namespace korban::app

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korban::app::ini {
 
@@ -53,7 +54,8 @@ inline constexpr const char* kActivarCopias = "Activar Copias";
 inline constexpr const char* kClaveCopias = "Clave";
 inline constexpr const char* kClaveCopiasDefault = "zbt4710";
 
-// Device paths of the port names on this workstation ("LPT1" = "/dev/usb/lp0").
+// Device paths of the port names on this workstation ("LPT1=/dev/usb/lp0"): one key per port
+// name, the name in capitals. Read and written only through PortDevice and PortDeviceEntry.
 inline constexpr const char* kPuertos = "Puertos";
 
 }  // namespace korban::app::ini
@@ -68,8 +70,20 @@ std::optional<std::string> ReadStartupSettings(const IniFile& ini, WorkstationSt
 // The integer of a setting text as the program converts it; nullopt when it is not one.
 std::optional<int> ParseInteger(const std::string& text);
 
-// The device path of a port name: [Puertos] of KORBAN.INI first, then /dev/lp0..3 for
-// LPT1..4 and /dev/ttyS0..3 for COM1..4; any other text is itself the path.
+// Ports. A receipt printer port is "Nada" (none), "LPT1".."LPT4", "COM1".."COM4" or "USB" (a
+// CUPS printer through Qt printing); the customer display takes the same names but "USB".
+// Behind each LPT and COM name stands a device path of this workstation, kept in [Puertos].
+const std::vector<std::string>& PrinterPortNames();
+const std::vector<std::string>& DisplayPortNames();
+// True for the port names that stand for a device ("LPT1".."LPT4", "COM1".."COM4").
+bool IsDevicePortName(const std::string& port);
+// The device of a port name when [Puertos] says nothing: /dev/lp0..3 for LPT1..4,
+// /dev/ttyS0..3 for COM1..4; any other text (trimmed) is itself the path.
+std::string DefaultPortDevice(const std::string& port);
+// The device path of a port name: [Puertos] of KORBAN.INI first, then the default.
 std::string PortDevice(const IniFile& ini, const std::string& port);
+// The [Puertos] entry that sets a port name's device; an empty or default device writes an
+// empty value, which means the default.
+IniEntry PortDeviceEntry(const std::string& port, const std::string& device);
 
 }  // namespace korban::app

@@ -92,6 +92,27 @@ TEST_F(SettingsTest, WriteFailureKeepsTheFile) {
     std::filesystem::create_directory(folder.file("ini-is-a-folder"));
     EXPECT_FALSE(IniFile(folder.file("ini-is-a-folder")).write("Red", "Directorio Applicacion", ""));
     EXPECT_FALSE(IniFile(folder.file("missing/KORBAN.INI")).write("Red", "Directorio Applicacion", ""));
+
+    // A read-only file stays as it is, even for the administrator, and nothing is left beside it.
+    writeAll(iniPath(), "[Opciones]\nPantalla=0\n");
+    std::filesystem::permissions(iniPath(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::string reason;
+    EXPECT_FALSE(IniFile(iniPath()).writeAll({{"Opciones", "Pantalla", "1"}, {"Red", "Directorio Applicacion", ""}},
+                                             &reason));
+    EXPECT_EQ(reason, "el fichero es de solo lectura");
+    EXPECT_EQ(readAll(iniPath()), "[Opciones]\nPantalla=0\n");
+    EXPECT_FALSE(std::filesystem::exists(iniPath() + ".new"));
+}
+
+TEST_F(SettingsTest, SeveralValuesReplaceTheFileAtOnceAndKeepItsPermissions) {
+    writeAll(iniPath(), "[Opciones]\nPantalla=0\n");
+    std::filesystem::permissions(iniPath(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    IniFile ini(iniPath());
+    ASSERT_TRUE(ini.writeAll({{"Opciones", "PANTALLA", "1"}, {"Ticket", "Config_Impresion", "NNNNNNNNNNNNNNNNNNNN0"}}));
+    EXPECT_EQ(ini.read("Opciones", "Pantalla", ""), "1");
+    EXPECT_EQ(ini.read("Ticket", "Config_Impresion", ""), "NNNNNNNNNNNNNNNNNNNN0");
+    EXPECT_EQ(std::filesystem::status(iniPath()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(SettingsTest, PreferencesWriteSiWhenAbsentAndFollowToggles) {
@@ -118,6 +139,19 @@ TEST_F(SettingsTest, PortsMapToDevicesAndTheDrawerPulseIsWritten) {
     EXPECT_EQ(PortDevice(ini, "COM3"), "/dev/ttyS2");
     EXPECT_EQ(PortDevice(ini, "LPT2"), folder.file("printer"));
     EXPECT_EQ(PortDevice(ini, " /dev/usb/lp0 "), "/dev/usb/lp0");
+    // Set from the parameters editor: a device of its own, then back to the default.
+    ASSERT_TRUE(ini.writeAll({PortDeviceEntry("com1", "/dev/ttyUSB0"), PortDeviceEntry("LPT2", "/dev/lp1")}));
+    EXPECT_EQ(PortDevice(ini, "COM1"), "/dev/ttyUSB0");
+    EXPECT_EQ(PortDevice(ini, "LPT2"), "/dev/lp1");
+    EXPECT_EQ(ini.read("Puertos", "LPT2", "?"), "") << "the default is not written out";
+    EXPECT_NE(readAll(iniPath()).find("COM1=/dev/ttyUSB0"), std::string::npos);
+    EXPECT_FALSE(IsDevicePortName("USB"));
+    EXPECT_FALSE(IsDevicePortName("Nada"));
+    EXPECT_TRUE(IsDevicePortName("lpt4"));
+    EXPECT_EQ(PrinterPortNames().size(), 10u);
+    EXPECT_EQ(PrinterPortNames().back(), "USB");
+    EXPECT_EQ(DisplayPortNames().back(), "COM4");
+    ASSERT_TRUE(ini.write("Puertos", "LPT2", folder.file("printer")));
 
     writeAll(folder.file("printer"), "");
     TPreferencias prefs(iniPath(), messages);
