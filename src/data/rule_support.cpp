@@ -55,21 +55,6 @@ void addHandler(store::TTzDbf::Event& slot, store::TTzDbf::Event handler) {
     };
 }
 
-OpenForRule::OpenForRule(store::TTzDbf& handle) : handle_(handle) {
-    if (handle.Active()) return;
-    handle.HideDeletedRecs = true;
-    handle.Open();
-    opened_ = true;
-}
-
-OpenForRule::~OpenForRule() {
-    if (!opened_) return;
-    try {
-        handle_.Close();
-    } catch (...) {
-    }
-}
-
 RecordLockScope::RecordLockScope(store::TTzDbf& handle)
     : handle_(handle), heldBefore_(handle.IsLocked(handle.RecNo())) {
     while (!handle.RLock()) lockWait();

@@ -1,6 +1,6 @@
 // Small helpers the record rules of TDM_TABLAS share: exact money access to numeric fields,
-// opening a handle for the length of one rule, holding a record lock for a read-modify-write,
-// and chaining several handlers on one event. Internal to src/data.
+// holding a record lock for a read-modify-write, and chaining several handlers on one event.
+// Internal to src/data.
 #pragma once
 
 #include "money.h"
@@ -33,20 +33,6 @@ bool hasRecord(const store::TTzDbf& handle);
 
 // Runs `handler` after whatever the event already does.
 void addHandler(store::TTzDbf::Event& slot, store::TTzDbf::Event handler);
-
-// Opens a closed handle for the length of a rule (hiding deleted records) and closes it
-// again afterwards; a handle that was open stays as it is.
-class OpenForRule {
-public:
-    explicit OpenForRule(store::TTzDbf& handle);
-    ~OpenForRule();
-    OpenForRule(const OpenForRule&) = delete;
-    OpenForRule& operator=(const OpenForRule&) = delete;
-
-private:
-    store::TTzDbf& handle_;
-    bool opened_ = false;
-};
 
 // Holds the lock of the handle's current record, waiting in 100 ms steps while another
 // workstation has it; releases it at the end unless the handle held it already.

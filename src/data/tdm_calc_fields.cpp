@@ -1,9 +1,10 @@
 // Calculated fields: values computed from the record itself and names looked up in another
-// table. A lookup seeks the code exactly on the other handle's active order and puts that
-// handle back where it was, so a form bound to it does not see it jump; it gives an empty
-// value when the other table is closed, busy editing, or has no such code.
+// table. A lookup seeks the code exactly on the other table's code tag through its key cursor,
+// so the other handle neither moves nor needs to be in code order or unfiltered; it gives an
+// empty value when the other table is closed or has no such code.
 #include "tdm_tablas.h"
 
+#include "key_cursor.h"
 #include "rule_support.h"
 
 #include <cstdlib>
@@ -13,23 +14,11 @@ namespace korban::data {
 using detail::isIntegerText;
 using detail::moneyOf;
 using detail::trimmed;
-using store::DataSetState;
 using store::TTzDbf;
 
 namespace {
 
 enum class Lookup { Closed, NotFound, Found };
-
-Lookup lookUp(TTzDbf& other, std::int64_t code, const std::function<void(TTzDbf&)>& read) {
-    if (!other.Active()) return Lookup::Closed;
-    // Code 0 means "none" in every table; a handle being edited cannot move without posting.
-    if (code == 0 || other.State() != DataSetState::Browse || other.ActiveTag().empty()) return Lookup::NotFound;
-    const store::Bookmark back = other.GetBookmark();
-    const bool found = other.FindExact(std::to_string(code));
-    if (found) read(other);
-    if (back.valid() && other.RecNo() != back.recno) other.GotoBookmark(back);
-    return found ? Lookup::Found : Lookup::NotFound;
-}
 
 void setText(TTzDbf& t, const char* field, const std::string& value) { t.FieldByName(field).SetAsString(value); }
 
@@ -41,7 +30,9 @@ Money product(TTzDbf& t, const char* a, const char* b) {
 
 // The party's name, tax id and address into a document's calculated fields.
 // `more` reads further fields from the same party record.
-void copyParty(TTzDbf& document, TTzDbf& parties, const char* codeField,
+using LookUp = std::function<Lookup(TTzDbf&, std::int64_t, const std::function<void(TTzDbf&)>&)>;
+
+void copyParty(const LookUp& lookUp, TTzDbf& document, TTzDbf& parties, const char* codeField,
                const std::function<void(TTzDbf&)>& more = {}) {
     const bool address = document.FindField("DOMICILIO") != nullptr;
     setText(document, "NOMBRE", "");
@@ -58,12 +49,22 @@ void copyParty(TTzDbf& document, TTzDbf& parties, const char* codeField,
 }  // namespace
 
 void TDM_TABLAS::attachCalculatedFields() {
-    TB_CLIENTES.OnCalcFields = [this](TTzDbf& client) {
+    // Code 0 means "none" in every table. An exclusive handle is rewriting its file and is
+    // not asked (its cursor would be the handle itself).
+    const auto lookUp = [this](TTzDbf& other, std::int64_t code, const std::function<void(TTzDbf&)>& read) {
+        if (!other.Active()) return Lookup::Closed;
+        if (code == 0 || other.Exclusive()) return Lookup::NotFound;
+        detail::KeyLease cursor = byKey(other);
+        if (!cursor.seek(std::to_string(code))) return Lookup::NotFound;
+        read(*cursor);
+        return Lookup::Found;
+    };
+    TB_CLIENTES.OnCalcFields = [this, lookUp](TTzDbf& client) {
         setText(client, "D_FPAGO", "");
         lookUp(TB_FPAGOS, client.FieldByName("F_PAGO").AsInteger(),
                [&](TTzDbf& m) { setText(client, "D_FPAGO", m.FieldByName("FPAGO").AsString()); });
     };
-    TB_ARTICULOS.OnCalcFields = [this](TTzDbf& article) {
+    TB_ARTICULOS.OnCalcFields = [this, lookUp](TTzDbf& article) {
         setAmount(article, "VALOR_EU", product(article, "COSTO_EU", "EXISTENCIA"));
         setAmount(article, "VALOR_V_EU", product(article, "PVP_EU", "EXISTENCIA"));
         const Money cost = moneyOf(article.FieldByName("COSTOI_EU"));
@@ -78,26 +79,28 @@ void TDM_TABLAS::attachCalculatedFields() {
     };
     // The client file has no rate or discount of its own: both are always 0.
     for (TTzDbf* header : {&TB_CDTO_CAB, &TB_PRE_CAB})
-        header->OnCalcFields = [this](TTzDbf& h) {
-            copyParty(h, TB_CLIENTES, "CLIENTE");
+        header->OnCalcFields = [this, lookUp](TTzDbf& h) {
+            copyParty(lookUp, h, TB_CLIENTES, "CLIENTE");
             h.FieldByName("TARIFA").SetAsInteger(0);
             h.FieldByName("DTO_CLI").SetAsInteger(0);
         };
-    TB_FAC_CDTO.OnCalcFields = [this](TTzDbf& invoice) {
+    TB_FAC_CDTO.OnCalcFields = [this, lookUp](TTzDbf& invoice) {
         setText(invoice, "LOCALIDAD", "");
         setText(invoice, "PROVINCIA", "");
         invoice.FieldByName("CODPOS").SetAsInteger(0);
-        copyParty(invoice, TB_CLIENTES, "CLIENTE", [&](TTzDbf& c) {
+        copyParty(lookUp, invoice, TB_CLIENTES, "CLIENTE", [&](TTzDbf& c) {
             setText(invoice, "LOCALIDAD", c.FieldByName("LOCALIDAD").AsString());
             setText(invoice, "PROVINCIA", c.FieldByName("PROVINCIA").AsString());
             invoice.FieldByName("CODPOS").SetAsInteger(c.FieldByName("CODPOSTAL").AsInteger());
         });
     };
-    TB_COMPRAS_CAB.OnCalcFields = [this](TTzDbf& header) { copyParty(header, TB_PROVEEDORES, "PROVEEDOR"); };
+    TB_COMPRAS_CAB.OnCalcFields = [this, lookUp](TTzDbf& header) {
+        copyParty(lookUp, header, TB_PROVEEDORES, "PROVEEDOR");
+    };
     TB_COMPRAS_DET.OnCalcFields = [](TTzDbf& line) {
         setAmount(line, "COSTO_TT_EU", product(line, "CANTIDAD", "COSTOI_EU"));
     };
-    TB_PAGOS.OnCalcFields = [this](TTzDbf& payment) {
+    TB_PAGOS.OnCalcFields = [this, lookUp](TTzDbf& payment) {
         std::string name;
         const Lookup result = lookUp(TB_PROVEEDORES, payment.FieldByName("PROVEEDOR").AsInteger(),
                                      [&](TTzDbf& p) { name = p.FieldByName("NOMBRE").AsString(); });
@@ -109,13 +112,13 @@ void TDM_TABLAS::attachCalculatedFields() {
         const auto amount = [&](const char* name) { return moneyOf(till.FieldByName(name)); };
         setAmount(till, "EFECTIVO_EU", amount("CAMBIO_EU") + amount("CAJA_EU") - amount("TARJETA_EU"));
     };
-    TB_ENLACES.OnCalcFields = [this](TTzDbf& link) {
+    TB_ENLACES.OnCalcFields = [this, lookUp](TTzDbf& link) {
         setText(link, "DESCRIPCIO", "");
         lookUp(TEMP_ARTICULOS, link.FieldByName("ENLAZADO").AsInteger(),
                [&](TTzDbf& a) { setText(link, "DESCRIPCIO", a.FieldByName("DESCRIPCIO").AsString()); });
     };
     for (TTzDbf* lines : {&TB_CDTO_DET2, &TB_CDTO_DET3})
-        lines->OnCalcFields = [this](TTzDbf& line) {
+        lines->OnCalcFields = [this, lookUp](TTzDbf& line) {
             line.FieldByName("OPERADOR").SetAsInteger(0);
             const std::string ticket = trimmed(line.FieldByName("N_ALBARAN").AsString());
             if (!isIntegerText(ticket)) return;

@@ -2,6 +2,7 @@
 // budgets, goods receipts with their stock, invoices, the till, transfers and links.
 #include "tdm_tablas.h"
 
+#include "key_cursor.h"
 #include "rule_support.h"
 
 #include <algorithm>
@@ -11,8 +12,8 @@ namespace korban::data {
 
 using detail::addHandler;
 using detail::hasRecord;
+using detail::KeyLease;
 using detail::moneyOf;
-using detail::OpenForRule;
 using detail::setMoney;
 using detail::trimmed;
 using store::AbortOperation;
@@ -60,7 +61,7 @@ void TDM_TABLAS::attachDocumentRules() {
         setMoney(header.FieldByName("TOTAL_EU"), base - discount);
         header.FieldByName("C_CLIENTE").SetAsString(std::to_string(header.FieldByName("CLIENTE").AsInteger()));
     };
-    TB_PRE_CAB.BeforeDelete = [this](TTzDbf& header) { deleteNumberedLines(header, TB_PRE_DET); };
+    TB_PRE_CAB.BeforeDelete = [this](TTzDbf& header) { deleteNumberedLines(header, TB_PRE_DET, [](TTzDbf&) {}); };
     TB_PRE_DET.OnNewRecord = [this](TTzDbf& line) {
         line.FieldByName("N_LINEA").SetAsInteger(next_line == 0 ? 1 : next_line);
         if (hasRecord(TB_PRE_CAB))
@@ -74,8 +75,10 @@ void TDM_TABLAS::attachDocumentRules() {
     };
     TB_COMPRAS_CAB.BeforeDelete = [this](TTzDbf& header) {
         const std::string number = trimmed(header.FieldByName("N_ALBARAN").AsString());
-        deleteLines(TB_COMPRAS_DET,
-                    [number](TTzDbf& line) { return trimmed(line.FieldByName("N_ALBARAN").AsString()) == number; });
+        deleteLines(
+            TB_COMPRAS_DET, header.KeyText("N_ALBARAN"),
+            [number](TTzDbf& line) { return trimmed(line.FieldByName("N_ALBARAN").AsString()) == number; },
+            [this](TTzDbf& line) { givePurchaseLineBack(line); });
     };
     TB_COMPRAS_DET.OnNewRecord = [this](TTzDbf& line) {
         line.FieldByName("LINEA").SetAsInteger(next_line == 0 ? 1 : next_line);
@@ -95,10 +98,7 @@ void TDM_TABLAS::attachDocumentRules() {
     TB_COMPRAS_DET.BeforeClose = [this](TTzDbf& line) {
         if (line.State() == DataSetState::Edit) givePurchaseEditBack();
     };
-    TB_COMPRAS_DET.BeforeDelete = [this](TTzDbf& line) {
-        if (line.Deleted()) return;
-        moveStock(line.FieldByName("CODIGO").AsInteger(), -moneyOf(line.FieldByName("CANTIDAD")));
-    };
+    TB_COMPRAS_DET.BeforeDelete = [this](TTzDbf& line) { givePurchaseLineBack(line); };
 
     // Invoices take their number only when stored; a new one shows the number it would get.
     TB_FAC_CDTO.OnNewRecord = [this](TTzDbf& invoice) {
@@ -134,9 +134,9 @@ void TDM_TABLAS::attachDocumentRules() {
 }
 
 void TDM_TABLAS::budgetLineBeforePost(TTzDbf& line) {
-    OpenForRule open(TB_ARTICULOS);
-    completeLineFromArticle(line, TB_PRE_CAB);
-    TTzDbf& article = TB_ARTICULOS;
+    KeyLease cursor = byKey(TB_ARTICULOS);
+    completeLineFromArticle(line, TB_PRE_CAB, cursor);
+    TTzDbf& article = *cursor;
     // "*" and "#" references keep the description and price typed on the line.
     const std::string raw = line.FieldByName("REFERENCIA").AsString();
     if (state_.fixedPrices() == "S" && !raw.starts_with('*') && !raw.starts_with('#')) {
@@ -174,9 +174,9 @@ void TDM_TABLAS::RecalcBudgetTotals() {
 void TDM_TABLAS::purchaseLineBeforePost(TTzDbf& line) {
     const std::string reference = line.FieldByName("REFERENCIA").AsString();
     if (trimmed(reference).empty()) throw AbortOperation();
-    OpenForRule open(TB_ARTICULOS);
-    TTzDbf& article = TB_ARTICULOS;
-    if (!article.FindExact(std::to_string(line.FieldByName("CODIGO").AsInteger()))) {
+    KeyLease cursor = byKey(TB_ARTICULOS);
+    TTzDbf& article = *cursor;
+    if (!cursor.seek(std::to_string(line.FieldByName("CODIGO").AsInteger()))) {
         // The line shows the article the cursor stopped on, so the user sees what is near.
         line.FieldByName("CODIGO").SetAsInteger(article.FieldByName("CODIGO").AsInteger());
         line.FieldByName("DESCRIPCIO").SetAsString(article.FieldByName("DESCRIPCIO").AsString());
@@ -219,6 +219,11 @@ void TDM_TABLAS::NextPurchaseLine() {
     }
     lines.EnableControls();
     next_line = highest + 1;
+}
+
+void TDM_TABLAS::givePurchaseLineBack(TTzDbf& line) {
+    if (line.Deleted()) return;
+    moveStock(line.FieldByName("CODIGO").AsInteger(), -moneyOf(line.FieldByName("CANTIDAD")));
 }
 
 void TDM_TABLAS::givePurchaseEditBack() {

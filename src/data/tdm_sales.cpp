@@ -16,6 +16,7 @@
 // table at a time, so no other workstation edits the line in between.
 #include "tdm_tablas.h"
 
+#include "key_cursor.h"
 #include "rule_support.h"
 
 #include <algorithm>
@@ -34,8 +35,8 @@ constexpr int kRestartFirstLineAt = 9000;
 
 using detail::hasRecord;
 using detail::isIntegerText;
+using detail::KeyLease;
 using detail::moneyOf;
-using detail::OpenForRule;
 using detail::setMoney;
 using detail::trimmed;
 using store::AbortOperation;
@@ -49,7 +50,9 @@ void TDM_TABLAS::attachSaleRules() {
         header.FieldByName("HORA").SetAsString(state_.timeOfDay());
     };
     TB_CDTO_CAB.BeforePost = [this](TTzDbf& header) { stampParty(header, "CLIENTE", "C_CLIENTE", TB_CLIENTES); };
-    TB_CDTO_CAB.BeforeDelete = [this](TTzDbf& header) { deleteNumberedLines(header, TB_CDTO_DET); };
+    TB_CDTO_CAB.BeforeDelete = [this](TTzDbf& header) {
+        deleteNumberedLines(header, TB_CDTO_DET, [this](TTzDbf& line) { giveSaleLineBack(line); });
+    };
 
     for (TTzDbf* lines : {&TB_CDTO_DET, &TB_CDTO_DET2, &TB_CDTO_DET3}) {
         lines->OnNewRecord = [this](TTzDbf& line) {
@@ -63,11 +66,13 @@ void TDM_TABLAS::attachSaleRules() {
         lines->AfterPost = [this](TTzDbf& line) { saleLineAfterPost(line); };
         lines->AfterCancel = [this](TTzDbf& line) { storedSaleLines_.erase(&line); };
         lines->BeforeClose = [this](TTzDbf& line) { storedSaleLines_.erase(&line); };
-        lines->BeforeDelete = [this](TTzDbf& line) {
-            if (line.Deleted()) return;
-            if (auto taken = saleLineStock(line)) moveStock(taken->code, taken->quantity);
-        };
+        lines->BeforeDelete = [this](TTzDbf& line) { giveSaleLineBack(line); };
     }
+}
+
+void TDM_TABLAS::giveSaleLineBack(TTzDbf& line) {
+    if (line.Deleted()) return;
+    if (auto taken = saleLineStock(line)) moveStock(taken->code, taken->quantity);
 }
 
 std::optional<TDM_TABLAS::StockLine> TDM_TABLAS::saleLineStock(TTzDbf& line) const {
@@ -76,12 +81,12 @@ std::optional<TDM_TABLAS::StockLine> TDM_TABLAS::saleLineStock(TTzDbf& line) con
     return StockLine{line.FieldByName("CODIGO").AsInteger(), quantity};
 }
 
-void TDM_TABLAS::completeLineFromArticle(TTzDbf& line, TTzDbf& header) {
+void TDM_TABLAS::completeLineFromArticle(TTzDbf& line, TTzDbf& header, KeyLease& cursor) {
     if (!isIntegerText(line.FieldByName("N_ALBARAN").AsString()) ||
         trimmed(line.FieldByName("REFERENCIA").AsString()).empty())
         throw AbortOperation();
-    TTzDbf& article = TB_ARTICULOS;
-    if (!article.FindExact(std::to_string(line.FieldByName("CODIGO").AsInteger()))) {
+    TTzDbf& article = *cursor;
+    if (!cursor.seek(std::to_string(line.FieldByName("CODIGO").AsInteger()))) {
         inform(kUnknownArticleText);
         line.FieldByName("REFERENCIA").SetAsString("");
         throw AbortOperation();
@@ -99,9 +104,9 @@ void TDM_TABLAS::saleLineBeforePost(TTzDbf& line) {
         line.Cancel();
         throw AbortOperation();
     }
-    OpenForRule open(TB_ARTICULOS);
-    completeLineFromArticle(line, TB_CDTO_CAB);
-    TTzDbf& article = TB_ARTICULOS;
+    KeyLease cursor = byKey(TB_ARTICULOS);
+    completeLineFromArticle(line, TB_CDTO_CAB, cursor);
+    TTzDbf& article = *cursor;
     const std::int64_t code = article.FieldByName("CODIGO").AsInteger();
     line.FieldByName("SALIDA").SetAsString(article.FieldByName("SALIDA").AsString());
     if (code == 0) return;
@@ -139,24 +144,29 @@ void TDM_TABLAS::saleLineAfterPost(TTzDbf& line) {
     if (moneyOf(line.FieldByName("CANTIDAD")).isZero()) line.Delete();
 }
 
+// The lines of the ticket are sought on the lines' first tag (ticket number, then line number,
+// descending) through a key cursor, whatever order or scope the forms keep on their views.
 void TDM_TABLAS::NextTicketLine() {
     if (!hasRecord(TB_CDTO_CAB)) return;   // no current ticket to number for
-    OpenForRule open(TEMP_CDTO_DET);
-    TTzDbf& lines = TEMP_CDTO_DET;
-    if (lines.RecordCount() == 0) return;
-    lines.SetWhileTo("");
-    lines.First();
+    KeyLease lines = byKey(saleLinesOwner());
+    if (lines->RecordCount() == 0) return;
     const std::string key = TB_CDTO_CAB.KeyText("C_ALBARAN");
-    if (lines.Find(key)) {
-        lines.SetWhileTo("N_albaran==\"" + key + "\"");
-        next_line = static_cast<int>(lines.FieldByName("N_LINEA").AsInteger());
-        for (; !lines.Eof(); lines.Next())
-            next_line = std::max(next_line, static_cast<int>(lines.FieldByName("N_LINEA").AsInteger()));
+    if (lines->Find(key)) {
+        next_line = static_cast<int>(lines->FieldByName("N_LINEA").AsInteger());
+        for (; !lines->Eof() && lines->KeyText("N_ALBARAN") == key; lines->Next())
+            next_line = std::max(next_line, static_cast<int>(lines->FieldByName("N_LINEA").AsInteger()));
     } else if (next_line >= kRestartFirstLineAt) {
         next_line = 0;
     }
     ++next_line;
-    lines.SetWhileTo("");
+}
+
+// Any open handle on the lines file will do; the one the terminal keeps open comes first, so
+// its cached cursor serves every line of a sale.
+TTzDbf& TDM_TABLAS::saleLinesOwner() {
+    for (TTzDbf* t : {&TB_CDTO_DET, &TB_CDTO_DET2, &TB_CDTO_DET3, &TEMP_CDTO_DET})
+        if (t->Active() && !t->Exclusive()) return *t;
+    return TEMP_CDTO_DET;
 }
 
 void TDM_TABLAS::RecalcTicketTotals() {

@@ -2,6 +2,7 @@
 // handlers, and the rules every numbered or stock-moving record shares.
 #include "tdm_tablas.h"
 
+#include "key_cursor.h"
 #include "rule_support.h"
 
 #include "store/errors.h"
@@ -10,8 +11,8 @@
 
 namespace korban::data {
 
+using detail::KeyLease;
 using detail::moneyOf;
-using detail::OpenForRule;
 using detail::RecordLockScope;
 using detail::setMoney;
 using store::DataSetState;
@@ -20,12 +21,16 @@ using store::TTzField;
 
 namespace fs = std::filesystem;
 
-TDM_TABLAS::TDM_TABLAS(const WorkstationState& state) : state_(state) {
+TDM_TABLAS::TDM_TABLAS(const WorkstationState& state)
+    : state_(state), keyCursors_(std::make_unique<detail::KeyCursors>()) {
     configureHandles();
     attachMasterRules();
     attachSaleRules();
     attachDocumentRules();
     attachCalculatedFields();
+    // Last, so that a rule that runs while a handle closes still has the handle's cursor.
+    for (TTzDbf* t : Handles())
+        detail::addHandler(t->BeforeClose, [this](TTzDbf& h) { keyCursors_->release(h); });
 }
 
 TDM_TABLAS::~TDM_TABLAS() {
@@ -37,6 +42,7 @@ TDM_TABLAS::~TDM_TABLAS() {
         } catch (...) {
         }
     }
+    keyCursors_->releaseAll();
 }
 
 std::vector<TTzDbf*> TDM_TABLAS::Handles() {
@@ -168,27 +174,36 @@ void TDM_TABLAS::inform(const std::string& text) {
     else store::notifyUser(text);
 }
 
-bool TDM_TABLAS::changeRecord(TTzDbf& handle, const std::string& key,
-                              const std::function<void(TTzDbf&)>& change) {
-    if (!handle.FindExact(key)) return false;
-    RecordLockScope lock(handle);
-    // Edit reads the record again from disk, now that no other workstation can change it.
-    handle.Edit();
-    try {
-        change(handle);
-        handle.Post();
-    } catch (...) {
-        if (handle.State() != DataSetState::Browse) handle.Cancel();
-        throw;
+KeyLease TDM_TABLAS::byKey(TTzDbf& owner) {
+    const TableDef& def = *defs_.at(&owner);
+    const std::string& first = def.tags.front();
+    return keyCursors_->lease(owner, first.substr(0, first.find(',')), FileOf(owner).string());
+}
+
+bool TDM_TABLAS::changeRecord(TTzDbf& owner, const std::string& key, const std::function<void(TTzDbf&)>& change) {
+    KeyLease cursor = byKey(owner);
+    if (!cursor.seek(key)) return false;
+    bool posted = false;
+    {
+        RecordLockScope lock(*cursor);
+        // Edit reads the record again from disk, now that no other workstation can change it.
+        cursor->Edit();
+        try {
+            change(*cursor);
+            posted = cursor->Post();
+        } catch (...) {
+            if (cursor->State() != DataSetState::Browse) cursor->Cancel();
+            throw;
+        }
     }
-    return true;
+    if (posted) cursor.showChange();
+    return posted;
 }
 
 // Counters hold the last number given out; the record's new number is counter + 1, written
 // back at once under the control record's lock, so two workstations never share a number and
 // a creation that is later cancelled still uses its number up.
 std::optional<std::int64_t> TDM_TABLAS::takeNumber(const char* counter) {
-    OpenForRule open(TB_CONTROL);
     std::optional<std::int64_t> number;
     changeRecord(TB_CONTROL, yearKey(), [&](TTzDbf& control) {
         TTzField& field = control.FieldByName(counter);
@@ -199,9 +214,9 @@ std::optional<std::int64_t> TDM_TABLAS::takeNumber(const char* counter) {
 }
 
 std::optional<std::int64_t> TDM_TABLAS::peekNumber(const char* counter) {
-    OpenForRule open(TB_CONTROL);
-    if (!TB_CONTROL.FindExact(yearKey())) return std::nullopt;
-    return TB_CONTROL.FieldByName(counter).AsInteger() + 1;
+    KeyLease control = byKey(TB_CONTROL);
+    if (!control.seek(yearKey())) return std::nullopt;
+    return control->FieldByName(counter).AsInteger() + 1;
 }
 
 void TDM_TABLAS::checkDuplicate(TTzDbf& handle, const char* keyField) {
@@ -210,30 +225,19 @@ void TDM_TABLAS::checkDuplicate(TTzDbf& handle, const char* keyField) {
         auto it = editKeys_.find(&handle);
         if (it != editKeys_.end() && it->second == key) return;
     }
-    // The handle being posted cannot move without posting itself, so a second cursor on the
-    // same file seeks the key on the same order. A handle opened exclusive is rewriting its
-    // file as a whole and has no second cursor to ask.
-    const std::string tag = handle.ActiveTag();
-    if (tag.empty() || handle.Exclusive()) return;
-    TTzDbf probe(handle.Name());
-    probe.DbfFileName = handle.DbfFileName;
-    probe.DbfFields = handle.DbfFields;
-    probe.IndexList = handle.IndexList;
-    probe.HideDeletedRecs = handle.HideDeletedRecs;
-    probe.TableLang = handle.TableLang;
-    probe.CreateIfNotFound = false;
-    probe.ReadOnly = true;
-    probe.Open();
-    probe.SetOrderToTag(tag);
-    const bool found = probe.Find(key);
-    if (found && (handle.State() == DataSetState::Insert || probe.RecNo() != handle.RecNo()))
+    // The handle being posted cannot move without posting itself, so the key cursor seeks the
+    // key on the code tag, whatever order the form keeps. A handle opened exclusive is
+    // rewriting its file as a whole and has no second cursor to ask.
+    if (handle.Exclusive()) return;
+    KeyLease probe = byKey(handle);
+    const bool found = probe->Find(key);
+    if (found && (handle.State() == DataSetState::Insert || probe->RecNo() != handle.RecNo()))
         throw DuplicateRecord("Registro duplicado. El valor: " + key + " ya existe en la tabla!!!");
 }
 
 // A bar that never books goods receipts sells its stock far below zero; once the stock no longer
 // fits its field it stays at the field's limit, so a sale never fails on the stock figure.
 bool TDM_TABLAS::moveStock(std::int64_t code, Money delta, const std::function<void(TTzDbf&)>& extra) {
-    OpenForRule open(TB_ARTICULOS);
     return changeRecord(TB_ARTICULOS, std::to_string(code), [&](TTzDbf& article) {
         TTzField& stock = article.FieldByName("EXISTENCIA");
         setMoney(stock, detail::clampToField(stock, moneyOf(stock) + delta));
@@ -241,18 +245,29 @@ bool TDM_TABLAS::moveStock(std::int64_t code, Money delta, const std::function<v
     });
 }
 
-void TDM_TABLAS::deleteLines(TTzDbf& lines, const std::function<bool(TTzDbf&)>& belongs) {
-    if (!lines.Active()) return;
-    // Gather first: with deleted records hidden, each deletion moves the cursor on. Lines
-    // already deleted are left alone, so their stock is never given back twice.
+// The lines are reached from the document's key on the lines' first tag through a key cursor,
+// so a lines handle that a form scoped to another document, filtered or ordered otherwise still
+// loses every line of the deleted document. Lines already deleted are left alone, so their
+// stock is never given back twice.
+void TDM_TABLAS::deleteLines(TTzDbf& lines, const std::string& key, const std::function<bool(TTzDbf&)>& belongs,
+                             const std::function<void(TTzDbf&)>& giveBack) {
+    KeyLease cursor = byKey(lines);
     std::vector<std::uint32_t> doomed;
-    for (lines.First(); !lines.Eof(); lines.Next())
-        if (!lines.Deleted() && belongs(lines)) doomed.push_back(lines.RecNo());
-    for (std::uint32_t recno : doomed) {
-        lines.Go(recno);
-        lines.Delete();
+    if (cursor->RecordCount() == 0) return;
+    for (bool found = cursor->Find(key); found && !cursor->Eof(); cursor->Next()) {
+        if (cursor->KeyText("N_ALBARAN") != key) break;
+        if (belongs(*cursor)) doomed.push_back(cursor->RecNo());
     }
-    lines.First();
+    for (std::uint32_t recno : doomed) {
+        cursor->Go(recno);
+        if (cursor->Deleted()) continue;
+        giveBack(*cursor);
+        cursor->Delete();
+    }
+    // A form that showed one of them shows its lines from the start again.
+    if (lines.Active() && lines.State() == DataSetState::Browse &&
+        std::find(doomed.begin(), doomed.end(), lines.RecNo()) != doomed.end())
+        lines.First();
 }
 
 void TDM_TABLAS::numberDocument(TTzDbf& header, const char* counter) {
@@ -267,13 +282,13 @@ void TDM_TABLAS::stampParty(TTzDbf& header, const char* codeField, const char* t
     header.FieldByName(textField).SetAsString(std::to_string(code));
     if (code == 0) return;
     const store::Date date = header.FieldByName("FECHA").AsDate();
-    OpenForRule open(parties);
     changeRecord(parties, std::to_string(code), [&](TTzDbf& p) { p.FieldByName("ULT_COMPRA").SetAsDate(date); });
 }
 
-void TDM_TABLAS::deleteNumberedLines(TTzDbf& header, TTzDbf& lines) {
+void TDM_TABLAS::deleteNumberedLines(TTzDbf& header, TTzDbf& lines, const std::function<void(TTzDbf&)>& giveBack) {
     const std::int64_t number = header.FieldByName("N_ALBARAN").AsInteger();
-    deleteLines(lines, [number](TTzDbf& line) { return line.FieldByName("N_ALBARAN").AsInteger() == number; });
+    deleteLines(lines, header.KeyText("C_ALBARAN"),
+                [number](TTzDbf& line) { return line.FieldByName("N_ALBARAN").AsInteger() == number; }, giveBack);
 }
 
 }  // namespace korban::data

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,11 @@
 #include <vector>
 
 namespace korban::data {
+
+namespace detail {
+class KeyCursors;
+class KeyLease;
+}  // namespace detail
 
 // A post refused because another record of the table already has the code.
 class DuplicateRecord : public std::runtime_error {
@@ -115,41 +121,55 @@ private:
     void attachCalculatedFields();
     void applyFormats(store::TTzDbf& handle);
 
-    // Rules shared by several tables.
+    // Rules shared by several tables. A rule reaches a record by its key through a private
+    // cursor on the key tag of the handle's file (key_cursor.h), never through the order,
+    // scope, filter or position a form left on the shared handle.
+    detail::KeyLease byKey(store::TTzDbf& owner);
     std::optional<std::int64_t> takeNumber(const char* counter);
     std::optional<std::int64_t> peekNumber(const char* counter);
     void checkDuplicate(store::TTzDbf& handle, const char* keyField);
-    bool changeRecord(store::TTzDbf& handle, const std::string& key,
+    // Finds the record by key, changes and posts it under its record lock. False when there is
+    // no such record or the post was dropped.
+    bool changeRecord(store::TTzDbf& owner, const std::string& key,
                       const std::function<void(store::TTzDbf&)>& change);
     bool moveStock(std::int64_t code, Money delta, const std::function<void(store::TTzDbf&)>& extra = {});
-    void deleteLines(store::TTzDbf& lines, const std::function<bool(store::TTzDbf&)>& belongs);
+    // Deletes the lines of one document: those found from `key` on the lines' first tag for
+    // which `belongs` holds, giving back what each had taken with `giveBack` first.
+    void deleteLines(store::TTzDbf& lines, const std::string& key, const std::function<bool(store::TTzDbf&)>& belongs,
+                     const std::function<void(store::TTzDbf&)>& giveBack);
     // Document headers: the number from a counter into N_ALBARAN and C_ALBARAN; the party
     // code copied as text and the party's ULT_COMPRA stamped with the document's date; the
     // lines whose ticket number, read as a number, is the header's.
     void numberDocument(store::TTzDbf& header, const char* counter);
     void stampParty(store::TTzDbf& header, const char* codeField, const char* textField, store::TTzDbf& parties);
-    void deleteNumberedLines(store::TTzDbf& header, store::TTzDbf& lines);
+    void deleteNumberedLines(store::TTzDbf& header, store::TTzDbf& lines,
+                             const std::function<void(store::TTzDbf&)>& giveBack);
     void inform(const std::string& text);
     std::string yearKey() const;
 
-    // Sale and budget lines: refuse an incomplete line, find its article in TB_ARTICULOS (which
-    // the caller keeps open) and copy the article's code, family and tax, and the header's date.
-    void completeLineFromArticle(store::TTzDbf& line, store::TTzDbf& header);
+    // Sale and budget lines: refuse an incomplete line, find its article on `article` (a key
+    // cursor of TB_ARTICULOS) and copy the article's code, family and tax, and the header's date.
+    void completeLineFromArticle(store::TTzDbf& line, store::TTzDbf& header, detail::KeyLease& article);
 
     // Sale lines.
     void saleLineBeforePost(store::TTzDbf& line);
     void saleLineAfterPost(store::TTzDbf& line);
     std::optional<StockLine> saleLineStock(store::TTzDbf& line) const;
+    void giveSaleLineBack(store::TTzDbf& line);
+    // The open handle on the sale lines file whose key cursor serves line numbering.
+    store::TTzDbf& saleLinesOwner();
 
     // Goods receipt lines.
     void purchaseLineBeforePost(store::TTzDbf& line);
     void purchaseLineAfterPost(store::TTzDbf& line);
     void givePurchaseEditBack();
+    void givePurchaseLineBack(store::TTzDbf& line);
 
     // Budget lines.
     void budgetLineBeforePost(store::TTzDbf& line);
 
     const WorkstationState& state_;
+    std::unique_ptr<detail::KeyCursors> keyCursors_;
     std::map<const store::TTzDbf*, const TableDef*> defs_;
     // Key text of a master record when its edit began: an edit that keeps it needs no check.
     std::map<const store::TTzDbf*, std::string> editKeys_;
