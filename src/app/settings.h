@@ -57,6 +57,9 @@ inline constexpr const char* kClaveCopiasDefault = "zbt4710";
 // Device paths of the port names on this workstation ("LPT1=/dev/usb/lp0"): one key per port
 // name, the name in capitals. Read and written only through PortDevice and PortDeviceEntry.
 inline constexpr const char* kPuertos = "Puertos";
+// How each receipt printer prints the euro sign, by port text ("LPT1=EUR"): "858" (the
+// default), "EUR" or "0x80".
+inline constexpr const char* kEuro = "Euro";
 
 }  // namespace korban::app::ini
 
