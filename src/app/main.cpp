@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
                              clock, messages, &tables);
     dataState.attach(&menu.model());
     korban::modules::registerAllForms(menu.forms());
+    korban::modules::registerServices(menu.model(), messages);
     menu.startUp();
     menu.showOnScreen();
     return app.exec();

@@ -306,6 +306,10 @@ TouchResult ShellModel::contadoresClick() {
 
 void ShellModel::openDrawer() {
     if (!guardStartup()) return;
+    if (drawer_) {
+        drawer_(state_, printers_);
+        return;
+    }
     if (Trim(state_.ticket_port) == "USB") {
         if (services_.drawerReport) services_.drawerReport(state_);
         return;

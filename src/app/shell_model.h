@@ -116,6 +116,10 @@ public:
     void chooseGroup(int group);                 // BTN_1..BTN_10
     TouchResult touchSubButton(int slot);        // SBTN_1..SBTN_7
     void openDrawer();                           // BTN_11
+    // What the drawer button does, handed in by the devices module when the program is put
+    // together; without it the shell pulses through TPreferencias and prints its own report.
+    using DrawerAction = std::function<void(const WorkstationState&, const std::vector<std::string>& printers)>;
+    void setDrawer(DrawerAction drawer) { drawer_ = std::move(drawer); }
     void openDateShift();                        // BTN_12: the form, then afterDateShift()
     void afterDateShift();
     // The guarded opening of the parameters editor.
@@ -150,6 +154,7 @@ private:
     std::vector<std::string> printers_;
     bool timerEnabled_ = false;
     int summaryKind_ = 0;
+    DrawerAction drawer_;
 };
 
 // Spanish texts the shell shows, shared with the forms that show the same ones.

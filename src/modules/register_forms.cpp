@@ -1,12 +1,17 @@
 #include "register_forms.h"
 
 #include "app/form_launcher.h"
+#include "devices/shell_devices.h"
 
 namespace korban::modules {
 
 void registerAllForms(app::ShellFormLauncher& launcher) {
     // Each module adds its registration call here.
     (void)launcher;
+}
+
+void registerServices(app::ShellModel& shell, ui::MessageService& messages) {
+    devices::AttachToShell(shell, messages);
 }
 
 }  // namespace korban::modules

@@ -4,11 +4,19 @@
 
 namespace korban::app {
 class ShellFormLauncher;
+class ShellModel;
+}
+
+namespace korban::ui {
+class MessageService;
 }
 
 namespace korban::modules {
 
 // Registers the form factory of every function that is built.
 void registerAllForms(app::ShellFormLauncher& launcher);
+
+// Hands the main menu the services of the function modules (the cash drawer).
+void registerServices(app::ShellModel& shell, ui::MessageService& messages);
 
 }  // namespace korban::modules
