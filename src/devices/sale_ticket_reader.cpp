@@ -154,11 +154,13 @@ SaleTicket ReadSaleTicket(data::TDM_TABLAS& dm, const app::WorkstationState& sta
     SaleTicket sale;
     sale.header = readHeader(dm.TB_CDTO_CAB);
     sale.lines = readLines(dm.TEMP_CDTO_DET, dm.TB_CDTO_CAB.KeyText("C_ALBARAN"));
-    sale.company = readCompany(dm.TB_CONTROL, state.work_year);
+    sale.company = ReadTicketCompany(dm, state.work_year);
     sale.client = readClient(dm.TB_CLIENTES, sale.header.CLIENTE);
     sale.zoneName = zoneName(state, sale.header.ZONA);
     return sale;
 }
+
+TicketCompany ReadTicketCompany(data::TDM_TABLAS& dm, int year) { return readCompany(dm.TB_CONTROL, year); }
 
 std::vector<TicketLine> GroupLines(const std::vector<TicketLine>& lines) {
     std::vector<TicketLine> rows;

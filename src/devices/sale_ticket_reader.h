@@ -21,6 +21,9 @@ namespace korban::devices {
 // client from TB_CLIENTES when the header names one that exists.
 SaleTicket ReadSaleTicket(data::TDM_TABLAS& dm, const app::WorkstationState& state);
 
+// The company block of a year's control record (empty when the year has none).
+TicketCompany ReadTicketCompany(data::TDM_TABLAS& dm, int year);
+
 // Equal articles merged: the key is CODIGO as text, "*" + CODIGO for an invitation; a line of
 // code 0 is always a row of its own; a merged row adds the quantity, and the amounts of lines
 // that are not invitations. Rows keep the order in which their first line came.
