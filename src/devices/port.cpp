@@ -71,7 +71,12 @@ PortTarget PortMap::resolve(std::string_view portText) const {
         case PortKind::Parallel:
         case PortKind::Serial:
         case PortKind::Path: target.device = app::PortDevice(ini, target.text); break;
-        case PortKind::Usb: target.device = ini.read(app::ini::kPuertos, "USB", ""); break;
+        case PortKind::Usb: {
+            // "USB" is a CUPS printer; only a raw device named for it in [Puertos] is a stream.
+            const std::string device = app::PortDevice(ini, target.text);
+            if (app::Upper(device) != "USB") target.device = device;
+            break;
+        }
         case PortKind::Network: ParseTcpPort(target.text, target.host, target.tcpPort); break;
         case PortKind::Undefined:
         case PortKind::Nothing: break;

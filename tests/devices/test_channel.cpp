@@ -7,6 +7,7 @@
 #include "devices/printer_channel.h"
 
 #include "common/test_files.h"
+#include "device_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -27,26 +28,13 @@
 
 using namespace korban::devices;
 using korban::testing::readAll;
+using korban::testing::readFrom;
 using korban::testing::TempFolder;
 using korban::testing::writeAll;
 
 namespace {
 
 const Timeouts kShort{400, 300};
-
-// Everything readable from fd until `expected` bytes came or nothing more arrives.
-std::string drain(int fd, std::size_t expected) {
-    std::string out;
-    char buffer[4096];
-    while (out.size() < expected) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 2000) <= 0) break;
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return out;
-}
 
 // A listening socket on 127.0.0.1 with a port chosen by the system.
 struct Listener {
@@ -142,7 +130,7 @@ TEST(SystemWriter, FifoWithAReader) {
     const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     EXPECT_TRUE(WriteToDevice(path, kTicket, kShort).ok);
-    EXPECT_EQ(drain(reader, kTicket.size()), kTicket);
+    EXPECT_EQ(readFrom(reader, kTicket.size()), kTicket);
     ::close(reader);
 }
 
@@ -156,7 +144,7 @@ TEST(SystemWriter, PseudoTerminalAsASerialPrinter) {
     ::tcsetattr(slave, TCSANOW, &raw);
     const std::string bytes = kTicket + std::string("\x80\xD5\x00\xFF", 4);
     EXPECT_TRUE(WriteToDevice(name, bytes, kShort).ok);
-    EXPECT_EQ(drain(master, bytes.size()), bytes);
+    EXPECT_EQ(readFrom(master, bytes.size()), bytes);
     ::close(slave);
     ::close(master);
 }

@@ -5,6 +5,7 @@
 #include "devices/customer_display.h"
 
 #include "common/test_files.h"
+#include "device_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -144,19 +145,6 @@ TEST_F(DisplayTest, ChangedPortSettingCountsAtTheNextMessage) {
     EXPECT_EQ(line->opens, (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"}));
 }
 
-std::string readSome(int fd, std::size_t expected) {
-    std::string out;
-    char buffer[512];
-    while (out.size() < expected) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 2000) <= 0) break;
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return out;
-}
-
 TEST(SerialDisplay, PseudoTerminalReceivesTheMessagesAt9600_8N1) {
     int argc = 1;
     char arg0[] = "test";
@@ -170,7 +158,7 @@ TEST(SerialDisplay, PseudoTerminalReceivesTheMessagesAt9600_8N1) {
         CustomerDisplay d(name, PortMap(folder.file("KORBAN.INI")), MakeSerialLine());
         d.showLineChange(42, m("12.50"));
         const std::string expected = display::LineChange(42, m("12.50"));
-        EXPECT_EQ(readSome(master, expected.size()), expected);
+        EXPECT_EQ(korban::testing::readFrom(master, expected.size()), expected);
         ASSERT_TRUE(d.portOpen());
 
         termios t{};
@@ -184,7 +172,7 @@ TEST(SerialDisplay, PseudoTerminalReceivesTheMessagesAt9600_8N1) {
         EXPECT_FALSE(t.c_oflag & OPOST) << "bytes leave unchanged (no CR LF translation)";
 
         d.close();
-        EXPECT_EQ(readSome(master, 1), "\x0C");
+        EXPECT_EQ(korban::testing::readFrom(master, 1), "\x0C");
         EXPECT_FALSE(d.portOpen());
     }
     ::close(slave);

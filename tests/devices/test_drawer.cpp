@@ -7,6 +7,8 @@
 #include "app/shell_fixture.h"
 #include "ui/message_service.h"
 
+#include "device_test_util.h"
+
 #include <gtest/gtest.h>
 
 using namespace korban;
@@ -19,15 +21,7 @@ const QString kDrawerError = QStringLiteral(
     "No se puede acceder a la impresora:\r\rCompruebe que la impresora de Ticket este \rconectada, encendida y que el "
     "puerto seleccionado\rsea el correcto : ");
 
-class RecordingWriter : public PortWriter {
-public:
-    WriteResult write(const PortTarget& target, std::string_view bytes) override {
-        writes.push_back({target.text, std::string(bytes)});
-        return fail ? WriteResult::failure("sin papel") : WriteResult{};
-    }
-    std::vector<std::pair<std::string, std::string>> writes;
-    bool fail = false;
-};
+using korban::testing::RecordingWriter;
 
 class DrawerTest : public ::testing::Test {
 protected:

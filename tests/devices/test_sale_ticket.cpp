@@ -87,6 +87,14 @@ const std::string kFooter =
     "          Gracias por su visita\r\n"
     "              Vuelva pronto\r\n";
 const std::string kFeed5 = "\r\n\r\n\r\n\r\n\r\n";
+// The two printed lines of tableSale() with whole quantities, and its total.
+const std::string kTableLines =
+    "     2 Ca\xA4"
+    "a de cerveza         \r\n"
+    "           2 x      1.80 ......     3.60\r\n"
+    "     1 Caf\x82 con leche          \r\n"
+    "           1 x      1.50 ......     1.50\r\n";
+const std::string kTableTotal = "      Importe Total (Euros)..       5.10\r\n";
 
 struct StreamCase {
     const char* name;
@@ -207,14 +215,7 @@ const StreamCase kCases[] = {
      layout("NNNNNNNNNNNNNNNNNNNN0"),
      "\x1B@"
      "Mesa : A/12\r\n"
-     "\x1BM"
-     "     2 Ca\xA4"
-     "a de cerveza         \r\n"
-     "           2 x      1.80 ......     3.60\r\n"
-     "     1 Caf\x82 con leche          \r\n"
-     "           1 x      1.50 ......     1.50\r\n"
-     "      Importe Total (Euros)..       5.10\r\n" +
-         kFooter + "\x1Bi"},
+     "\x1BM" + kTableLines + kTableTotal + kFooter + "\x1Bi"},
 
     {"second colour around the sale data, net prices with a discount",
      [] {
@@ -244,14 +245,7 @@ const StreamCase kCases[] = {
      layout("NNNNNNNNNNNNNNNNNSNNS"),
      "\x1B@\x1B" "E\r\n" + kCompany.substr(kCompany.find(" \r\n")) +
          "Mesa : A/12\r\n"
-         "\x1BM"
-         "     2 Ca\xA4"
-         "a de cerveza         \r\n"
-         "           2 x      1.80 ......     3.60\r\n"
-         "     1 Caf\x82 con leche          \r\n"
-         "           1 x      1.50 ......     1.50\r\n"
-         "      Importe Total (Euros)..       5.10\r\n" +
-         kFooter + " LE ATENDIO Mar\xA1" "a\r\n",
+         "\x1BM" + kTableLines + kTableTotal + kFooter + " LE ATENDIO Mar\xA1" "a\r\n",
      TicketEnd::FeedInvalid},
 };
 

@@ -7,6 +7,8 @@
 #include "data/data_test_util.h"
 #include "ui/message_service.h"
 
+#include "device_test_util.h"
+
 #include <gtest/gtest.h>
 
 using namespace korban;
@@ -15,15 +17,7 @@ using data::Money;
 
 namespace {
 
-class RecordingWriter : public PortWriter {
-public:
-    WriteResult write(const PortTarget& target, std::string_view bytes) override {
-        writes.push_back({target.text, std::string(bytes)});
-        return fail ? WriteResult::failure("apagada") : WriteResult{};
-    }
-    std::vector<std::pair<std::string, std::string>> writes;
-    bool fail = false;
-};
+using korban::testing::RecordingWriter;
 
 class RecordingReports : public TicketReports {
 public:
