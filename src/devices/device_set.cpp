@@ -1,5 +1,8 @@
 #include "device_set.h"
 
+#include "ticket_reports.h"
+
+
 namespace korban::devices {
 
 namespace {
@@ -12,6 +15,7 @@ Devices::Devices(const app::WorkstationState& state, ui::MessageService& message
                  TicketReports* reports)
     : state_(state),
       writer_(orSystem(std::move(writer))),
+      ownReports_(reports ? nullptr : std::make_unique<EngineTicketReports>()),
       channel_(PortMap(state.settingsFile()), *writer_),
       tickets_(channel_, messages, reports ? reports : ownReports_.get()),
       drawer_(channel_, messages) {}

@@ -18,9 +18,11 @@ TicketLayout TicketPrinter::layoutOf(const app::WorkstationState& state) const {
     layout.flags = state.ticket_config;
     layout.quantityDecimals = state.quantity_decimals;
     layout.priceMode = state.price_mode;
-    layout.printTime = timeOfPrinting ? timeOfPrinting() : CurrentTimeHHMM();
+    layout.printTime = printTime();
     return layout;
 }
+
+std::string TicketPrinter::printTime() const { return timeOfPrinting ? timeOfPrinting() : CurrentTimeHHMM(); }
 
 TicketOutcome TicketPrinter::printCurrentSale(data::TDM_TABLAS& dm, const app::WorkstationState& state) {
     return print(ReadSaleTicket(dm, state), state, &dm);
@@ -29,15 +31,8 @@ TicketOutcome TicketPrinter::printCurrentSale(data::TDM_TABLAS& dm, const app::W
 TicketOutcome TicketPrinter::print(const SaleTicket& sale, const app::WorkstationState& state, data::TDM_TABLAS* dm) {
     const PortTarget target = channel_.target(state.ticket_port);
     const std::string emulation = app::Trim(state.ticket_emulation);
-    if (target.kind == PortKind::Usb && (emulation == "A5" || emulation == "Normal")) {
-        if (!reports_) return TicketOutcome::Nothing;
-        std::vector<TicketLine> rows = sale.lines;
-        if (state.group_articles == "S")
-            rows = dm ? FillGroupedLines(*dm, sale.header.C_ALBARAN, sale.lines) : GroupLines(sale.lines);
-        if (emulation == "A5") reports_->printA5(sale, rows, state);
-        else reports_->printRoll(sale, rows, state);
-        return TicketOutcome::Report;
-    }
+    if (target.kind == PortKind::Usb && (emulation == "A5" || emulation == "Normal"))
+        return report(sale, state, dm, emulation == "A5");
     if (target.kind == PortKind::Undefined) {
         messages_.error(texts::kPrinterErrorTitle, QString::fromUtf8(texts::PortNotDefined("Ticket")));
         return TicketOutcome::PortNotDefined;
@@ -49,6 +44,19 @@ TicketOutcome TicketPrinter::print(const SaleTicket& sale, const app::Workstatio
     }
     if (sale.lines.empty()) return TicketOutcome::Nothing;
     return stream(sale, state, target);
+}
+
+TicketOutcome TicketPrinter::report(const SaleTicket& sale, const app::WorkstationState& state, data::TDM_TABLAS* dm,
+                                    bool a5) {
+    if (!reports_) return TicketOutcome::Nothing;
+    std::vector<TicketLine> rows = sale.lines;
+    if (state.group_articles == "S")
+        rows = dm ? FillGroupedLines(*dm, sale.header.C_ALBARAN, sale.lines) : GroupLines(sale.lines);
+    const bool printed = a5 ? reports_->printA5(sale, rows, state, printTime())
+                            : reports_->printRoll(sale, rows, state, printTime());
+    if (printed) return TicketOutcome::Report;
+    writeError(state.ticket_port);
+    return TicketOutcome::WriteFailed;
 }
 
 TicketOutcome TicketPrinter::stream(const SaleTicket& sale, const app::WorkstationState& state,

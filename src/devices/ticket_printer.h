@@ -25,16 +25,17 @@ class MessageService;
 namespace korban::devices {
 
 // The two page tickets of a "USB" ticket port, printed at once (no preview) on a CUPS printer.
-// `rows` are the sale's lines, or the grouped rows when articles are grouped.
+// `rows` are the sale's lines, or the grouped rows when articles are grouped. False when
+// nothing could be printed (no printer at all).
 class TicketReports {
 public:
     virtual ~TicketReports() = default;
     // 70 mm roll on `ticket_printer` (emulation "Normal").
-    virtual void printRoll(const SaleTicket& sale, const std::vector<TicketLine>& rows,
-                           const app::WorkstationState& state) = 0;
+    virtual bool printRoll(const SaleTicket& sale, const std::vector<TicketLine>& rows,
+                           const app::WorkstationState& state, const std::string& printTime) = 0;
     // A5 page on `invoice_printer` (emulation "A5").
-    virtual void printA5(const SaleTicket& sale, const std::vector<TicketLine>& rows,
-                         const app::WorkstationState& state) = 0;
+    virtual bool printA5(const SaleTicket& sale, const std::vector<TicketLine>& rows,
+                         const app::WorkstationState& state, const std::string& printTime) = 0;
 };
 
 enum class TicketOutcome {
@@ -63,6 +64,9 @@ public:
     TicketLayout layoutOf(const app::WorkstationState& state) const;
 
 private:
+    TicketOutcome report(const SaleTicket& sale, const app::WorkstationState& state, data::TDM_TABLAS* dm,
+                         bool a5);
+    std::string printTime() const;
     TicketOutcome stream(const SaleTicket& sale, const app::WorkstationState& state, const PortTarget& target);
     void writeError(const std::string& port);
 

@@ -35,7 +35,7 @@ TEST_F(KorbanPrint, DumpsTheTestTicketTheDisplayMessageAndThePulse) {
     // The footer holds a euro sign: code page 858 is selected after the initialisation.
     EXPECT_EQ(ticket.substr(0, 5), "\x1B@\x1Bt\x13");
     EXPECT_NE(ticket.find("          PRUEBA DE IMPRESORA\r\n"), std::string::npos);
-    EXPECT_NE(ticket.find("Euro: 6.80 \xD5"), std::string::npos);
+    EXPECT_NE(ticket.find("Euro: 6,80 \xD5"), std::string::npos);
     EXPECT_NE(ticket.find("Operador: 2\r\n"), std::string::npos);
     EXPECT_NE(ticket.find(" LE ATENDIO T\x82" "cnico\r\n\r\n\r\n\r\n\x1Bi"), std::string::npos);
     EXPECT_EQ(ticket.size() - 2, ticket.rfind("\x1Bi"));
@@ -49,6 +49,16 @@ TEST_F(KorbanPrint, DumpsTheTestTicketTheDisplayMessageAndThePulse) {
     tool("--dump " + folder.file("cajon.bin") + " cajon", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readAll(folder.file("cajon.bin")), std::string("\x1B\x70\x00\x3C\xF0\r\n", 7));
+}
+
+TEST_F(KorbanPrint, UsbTicketIsAPageReport) {
+    int status = -1;
+    tool("--puerto USB --dump " + folder.file("ticket.pdf") + " ticket", &status);
+    EXPECT_EQ(status, 0);
+    const std::string text = run("pdftotext " + folder.file("ticket.pdf") + " - 2>/dev/null");
+    EXPECT_NE(text.find("PRUEBA DE IMPRESORA"), std::string::npos) << text;
+    EXPECT_NE(text.find("Total Factura :"), std::string::npos) << text;
+    EXPECT_NE(text.find("Euro: 6,80 €"), std::string::npos) << text;
 }
 
 TEST_F(KorbanPrint, PortThatDoesNotAnswerFails) {

@@ -21,14 +21,19 @@ using korban::testing::RecordingWriter;
 
 class RecordingReports : public TicketReports {
 public:
-    void printRoll(const SaleTicket& sale, const std::vector<TicketLine>& rows, const app::WorkstationState&) override {
-        calls.push_back("roll " + sale.header.C_ALBARAN);
+    bool printRoll(const SaleTicket& sale, const std::vector<TicketLine>& rows, const app::WorkstationState&,
+                   const std::string& time) override {
+        calls.push_back("roll " + sale.header.C_ALBARAN + " " + time);
         this->rows = rows;
+        return works;
     }
-    void printA5(const SaleTicket& sale, const std::vector<TicketLine>& rows, const app::WorkstationState&) override {
-        calls.push_back("A5 " + sale.header.C_ALBARAN);
+    bool printA5(const SaleTicket& sale, const std::vector<TicketLine>& rows, const app::WorkstationState&,
+                 const std::string& time) override {
+        calls.push_back("A5 " + sale.header.C_ALBARAN + " " + time);
         this->rows = rows;
+        return works;
     }
+    bool works = true;
     std::vector<std::string> calls;
     std::vector<TicketLine> rows;
 };
@@ -155,8 +160,16 @@ TEST_F(TicketPrinterTest, UsbPrintsTheRollOrTheA5Report) {
     EXPECT_EQ(print(), TicketOutcome::Report);
     state.ticket_emulation = "A5";
     EXPECT_EQ(print(), TicketOutcome::Report);
-    EXPECT_EQ(reports.calls, (std::vector<std::string>{"roll 7", "A5 7"}));
+    EXPECT_EQ(reports.calls, (std::vector<std::string>{"roll 7 21:05", "A5 7 21:05"}));
     EXPECT_TRUE(writer.writes.empty());
+    EXPECT_TRUE(messages.shown().empty());
+
+    // No printer to print on: the ticket's write error.
+    reports.works = false;
+    EXPECT_EQ(print(), TicketOutcome::WriteFailed);
+    EXPECT_EQ(messages.last().title, "Error de Impresora TICKET");
+    EXPECT_TRUE(messages.last().text.endsWith(QStringLiteral("correcto :  USB ")));
+    reports.works = true;
 
     // Grouped articles reach the reports; the stream never groups.
     state.group_articles = "S";

@@ -7,6 +7,7 @@
 #include "devices/device_set.h"
 #include "devices/sale_ticket_reader.h"
 #include "devices/ticket_printer.h"
+#include "devices/ticket_reports.h"
 
 #include "app/ini_file.h"
 #include "app/settings.h"
@@ -41,7 +42,8 @@ void usage() {
                  "    --ini FICHERO   KORBAN.INI del puesto (por omisión $KORBAN_HOME/KORBAN.INI o ./KORBAN.INI)\n"
                  "    --puerto TEXTO  usa este puerto en lugar del de KORBAN.INI (LPT1, COM2, TCP:10.0.0.9, /dev/usb/lp0)\n"
                  "    --datos CARPETA carpeta de datos para la cabecera del ticket (por omisión la del puesto)\n"
-                 "    --dump FICHERO  escribe los bytes exactos en FICHERO en lugar de enviarlos al puerto\n");
+                 "    --dump FICHERO  escribe los bytes exactos en FICHERO en lugar de enviarlos al puerto\n"
+                 "                    (con el puerto USB, el ticket en PDF)\n");
 }
 
 // Messages go to the terminal's standard error, one line per line of the box.
@@ -144,9 +146,13 @@ devices::SaleTicket sampleSale(const app::WorkstationState& state, const std::st
     sale.header.MESA = 1;
     sale.header.OPERADOR = state.operator_number;
     sale.header.FECHA = state.work_date;
-    sale.lines = {item(21, "Café con leche", "2", "1.40"), item(22, "Caña de cerveza", "1", "1.80"),
-                  item(23, "Tostada con tomate", "1", "2.20")};
-    for (const auto& l : sale.lines) sale.header.TOTAL_EU += l.IMPORTE_EU;
+    sale.lines = {item(24, "Chupito de orujo", "1", "1.50"), item(23, "Tostada con tomate", "1", "2.20"),
+                  item(22, "Caña de cerveza", "1", "1.80"), item(21, "Café con leche", "2", "1.40")};
+    sale.lines.front().INVITACION = "S";   // never on the stream; dashes on the roll ticket
+    for (const auto& l : sale.lines)
+        if (!l.invitation()) sale.header.TOTAL_EU += l.IMPORTE_EU;
+    sale.header.IVA = {10, 21, 4, 0};
+    sale.header.IVA_EU[0] = data::taxInGross(sale.header.TOTAL_EU, 10).rounded(2);
     if (fs::exists(fs::path(state.data_folder) / "control.dbf")) {
         data::PlainWorkstationState dataState;
         dataState.app_folder = state.app_folder;
@@ -158,7 +164,7 @@ devices::SaleTicket sampleSale(const app::WorkstationState& state, const std::st
     if (app::Trim(sale.company.EMPRESA).empty()) {
         sale.company.EMPRESA = "PRUEBA DE IMPRESORA";
         sale.company.DOMICILIO = "KORBAN - Terminal Punto de Venta";
-        sale.company.FINAL = {"Letras: áéíóú ÁÉÍÓÚ ñÑ çÇ ºª ü", "Euro: " + sale.header.TOTAL_EU.text(2) + " €",
+        sale.company.FINAL = {"Letras: áéíóú ÁÉÍÓÚ ñÑ çÇ ºª ü", "Euro: " + app::FormatFixed(0, 2, sale.header.TOTAL_EU.toDouble()) + " €",
                               "Puerto: " + app::Trim(port)};
         sale.company.EMP[static_cast<std::size_t>(state.operator_number - 1)] = "Técnico";
     }
@@ -228,8 +234,11 @@ int main(int argc, char** argv) {
         std::ofstream(o.dump, std::ios::binary | std::ios::trunc);
         writer = std::make_unique<devices::DumpPortWriter>(o.dump);
     }
+    // The page tickets of a "USB" port: printed on CUPS, or written as a PDF with --dump.
+    devices::EngineTicketReports reports;
+    reports.pdfFile = QString::fromStdString(o.dump);
     try {
-        devices::Devices devices(state, messages, std::move(writer));
+        devices::Devices devices(state, messages, std::move(writer), &reports);
         if (o.command == "ticket") return printTicket(state, devices);
         if (o.command == "visor") return testDisplay(state, o);
         return openDrawer(state, devices, messages, !o.dump.empty());
