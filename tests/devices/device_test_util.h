@@ -1,8 +1,9 @@
 // What the device tests share: a PortWriter that records every printout (and fails on
-// request), and reading back what a device end received.
+// request), sale lines, and reading back what a device end received.
 #pragma once
 
 #include "devices/port_writer.h"
+#include "devices/sale_ticket.h"
 
 #include <string>
 #include <utility>
@@ -22,6 +23,19 @@ public:
     std::vector<std::pair<std::string, std::string>> writes;   // port text, bytes
     bool fail = false;
 };
+
+// A sale line with the same price and amount in both price modes.
+inline devices::TicketLine ticketLine(std::int64_t code, const char* description, const char* quantity,
+                                      const char* price, const char* amount, const char* invitation = "") {
+    devices::TicketLine l;
+    l.CODIGO = code;
+    l.DESCRIPCIO = description;
+    l.CANTIDAD = data::Money::parse(quantity);
+    l.PVP_EU = l.PVPN_EU = data::Money::parse(price);
+    l.IMPORTE_EU = l.IMPORTEN_E = data::Money::parse(amount);
+    l.INVITACION = invitation;
+    return l;
+}
 
 // What fd gives until `expected` bytes came or nothing more arrives for two seconds.
 inline std::string readFrom(int fd, std::size_t expected) {

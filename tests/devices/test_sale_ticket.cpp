@@ -5,6 +5,8 @@
 #include "devices/sale_ticket.h"
 #include "devices/ticket_text.h"
 
+#include "device_test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,17 +35,8 @@ TicketCompany plaza() {
 }
 
 TicketLine line(std::int64_t code, const char* description, const char* quantity, const char* price,
-                const char* amount, const char* invitation = "") {
-    TicketLine l;
-    l.CODIGO = code;
-    l.DESCRIPCIO = description;
-    l.CANTIDAD = m(quantity);
-    l.PVP_EU = m(price);
-    l.PVPN_EU = m(price);
-    l.IMPORTE_EU = m(amount);
-    l.IMPORTEN_E = m(amount);
-    l.INVITACION = invitation;
-    return l;
+               const char* amount, const char* invitation = "") {
+    return korban::testing::ticketLine(code, description, quantity, price, amount, invitation);
 }
 
 // A table sale: two lines and an invitation (newest first), 5.10 in all.

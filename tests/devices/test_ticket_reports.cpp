@@ -7,6 +7,8 @@
 #include "reports/report_output.h"
 #include "reports/report_test_util.h"
 
+#include "device_test_util.h"
+
 #include <gtest/gtest.h>
 
 using namespace korban;
@@ -20,15 +22,7 @@ Money m(const char* text) { return Money::parse(text); }
 
 TicketLine row(std::int64_t code, const char* description, const char* quantity, const char* price,
                const char* amount, const char* invitation = "") {
-    TicketLine l;
-    l.CODIGO = code;
-    l.DESCRIPCIO = description;
-    l.CANTIDAD = m(quantity);
-    l.PVP_EU = m(price);
-    l.PVPN_EU = m(price);
-    l.IMPORTE_EU = m(amount);
-    l.INVITACION = invitation;
-    return l;
+    return korban::testing::ticketLine(code, description, quantity, price, amount, invitation);
 }
 
 SaleTicket sale() {
