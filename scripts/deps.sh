@@ -6,7 +6,7 @@ korban_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   libminizip-dev zlib1g-dev libsimpleini-dev nlohmann-json3-dev
   python3 python3-dbfread python3-dbf unzip poppler-utils xvfb xauth
-  fonts-liberation2 qt6-image-formats-plugins
+  fonts-liberation2 qt6-image-formats-plugins libxlsxwriter-dev
 )
 
 korban_install_deps() {
