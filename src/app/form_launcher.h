@@ -33,6 +33,8 @@ public:
     // The data module the function forms open their tables through (none in shell tests).
     void setTables(data::TDM_TABLAS* tables) { tables_ = tables; }
     data::TDM_TABLAS* tables() const { return tables_; }
+    // The message boxes the function forms speak through.
+    ui::MessageService& messages() const { return messages_; }
     void registerForm(FormId form, Factory factory);
     bool open(FormId form) override;
 

@@ -239,7 +239,6 @@ bool writeXlsx(ReportRun& run, const QString& path, ExportResult& result) {
     });
     for (std::size_t c = 0; c < widths.size(); ++c)
         worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
-    workbook_set_properties(workbook, nullptr);
     if (workbook_close(workbook) != LXW_NO_ERROR) return false;
     result.files << path;
     return true;
