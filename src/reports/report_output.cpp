@@ -74,6 +74,8 @@ bool PrepareReportPrinter(const BandedReport& report, QPrinter& printer) {
     QPrinterInfo target;
     if (!report.printerName.isEmpty()) target = QPrinterInfo::printerInfo(report.printerName);
     if (target.isNull()) target = QPrinterInfo::defaultPrinter();
+    // Printers installed but none chosen as the default: the first one rather than nothing.
+    if (target.isNull() && !QPrinterInfo::availablePrinters().isEmpty()) target = QPrinterInfo::availablePrinters().front();
     if (target.isNull()) return false;
     printer.setPrinterName(target.printerName());
     printer.setDocName(report.title());

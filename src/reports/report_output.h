@@ -14,8 +14,8 @@ namespace korban::reports {
 
 // Sets the printer's paper, orientation and margins from the report's page set-up.
 void ApplyPageSetup(const PageSetup& page, QPrinter& printer);
-// A printer for the report: its named printer when installed, else the default one. False
-// when the system has no printer at all.
+// A printer for the report: its named printer when installed, else the default one, else the
+// first installed. False when the system has no printer at all.
 bool PrepareReportPrinter(const BandedReport& report, QPrinter& printer);
 
 // Builds and prints every page on the printer (set up by the caller or by the two functions
