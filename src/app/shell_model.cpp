@@ -182,20 +182,7 @@ void ShellModel::announceShift() {
           "Puede cambiar el Turno en el Menú Principal [FECHA TRABAJO]"));
 }
 
-void ShellModel::computePrinterIndexes() {
-    struct Target {
-        const std::string& name;
-        std::string& index;
-    };
-    const Target targets[] = {{state_.ticket_printer, state_.ticket_printer_index},
-                              {state_.kitchen_printer, state_.kitchen_printer_index},
-                              {state_.invoice_printer, state_.invoice_printer_index},
-                              {state_.bar_printer, state_.bar_printer_index}};
-    for (const Target& t : targets) t.index.clear();
-    for (std::size_t i = 0; i < printers_.size(); ++i)
-        for (const Target& t : targets)
-            if (printers_[i] == t.name) t.index = std::to_string(i);
-}
+void ShellModel::computePrinterIndexes() { state_.setPrinterIndexes(printers_); }
 
 std::string ShellModel::operatorText() const {
     return "Operador Actual : " + std::to_string(state_.operator_number) + "-" + state_.operator_fixed;

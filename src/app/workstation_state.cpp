@@ -18,4 +18,19 @@ void WorkstationState::setWorkDate(store::Date date) {
     work_month = date.isBlank() ? 0 : date.month();
 }
 
+void WorkstationState::setPrinterIndexes(const std::vector<std::string>& printers) {
+    struct Target {
+        const std::string& name;
+        std::string& index;
+    };
+    const Target targets[] = {{ticket_printer, ticket_printer_index},
+                              {kitchen_printer, kitchen_printer_index},
+                              {invoice_printer, invoice_printer_index},
+                              {bar_printer, bar_printer_index}};
+    for (const Target& t : targets) t.index.clear();
+    for (std::size_t i = 0; i < printers.size(); ++i)
+        for (const Target& t : targets)
+            if (printers[i] == t.name) t.index = std::to_string(i);
+}
+
 }  // namespace korban::app

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace korban::app {
 
@@ -60,6 +61,9 @@ struct WorkstationState {
     std::string settingsFile() const;        // program_folder/KORBAN.INI
     std::string scratchTable() const;        // app_folder/TMP_<workstation_tag>.dbf
     void setWorkDate(store::Date date);      // also work_year and work_month
+    // The position of each named printer in the system's list; the later one when a name is
+    // listed twice, empty when it is not listed.
+    void setPrinterIndexes(const std::vector<std::string>& printers);
 };
 
 // How the other parts of the program reach the state the shell owns.

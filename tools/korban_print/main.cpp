@@ -9,6 +9,7 @@
 #include "devices/ticket_printer.h"
 #include "devices/ticket_reports.h"
 
+#include "app/drawer_report.h"
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "app/text_helpers.h"
@@ -197,17 +198,13 @@ int testDisplay(const app::WorkstationState& state, const Options& o) {
     return 0;
 }
 
-int openDrawer(const app::WorkstationState& state, devices::Devices& devices, const ConsoleMessages& messages,
-               bool dump) {
+int openDrawer(const app::WorkstationState& state, const std::vector<std::string>& printers, devices::Devices& devices,
+               const ConsoleMessages& messages, bool dump) {
     if (dump)
         devices.drawer().printReport = [](const app::WorkstationState&, const std::vector<std::string>&) {
             std::fprintf(stderr, "Puerto USB: el cajón se abre imprimiendo el informe del cajón; con --dump no se imprime.\n");
         };
-    std::vector<std::string> printers;
-    if (!app::Trim(state.bar_printer).empty()) printers.push_back(state.bar_printer);
-    app::WorkstationState drawerState = state;
-    drawerState.bar_printer_index = printers.empty() ? "" : "0";
-    devices.drawer().open(drawerState, printers);
+    devices.drawer().open(state, printers);
     if (messages.shown > 0) return 1;
     std::fprintf(stderr, "Cajón abierto por %s.\n", state.ticket_port.c_str());
     return 0;
@@ -234,14 +231,17 @@ int main(int argc, char** argv) {
         std::ofstream(o.dump, std::ios::binary | std::ios::trunc);
         writer = std::make_unique<devices::DumpPortWriter>(o.dump);
     }
+    // The CUPS printers, by the positions the workstation's printer names have among them.
+    const std::vector<std::string> printers = app::SystemPrinterNames();
+    state.setPrinterIndexes(printers);
     // The page tickets of a "USB" port: printed on CUPS, or written as a PDF with --dump.
-    devices::EngineTicketReports reports;
+    devices::EngineTicketReports reports(printers);
     reports.pdfFile = QString::fromStdString(o.dump);
     try {
         devices::Devices devices(state, messages, std::move(writer), &reports);
         if (o.command == "ticket") return printTicket(state, devices);
         if (o.command == "visor") return testDisplay(state, o);
-        return openDrawer(state, devices, messages, !o.dump.empty());
+        return openDrawer(state, printers, devices, messages, !o.dump.empty());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());
         return 1;
