@@ -68,8 +68,9 @@ TEST_F(KorbanPrint, PortThatDoesNotAnswerFails) {
     EXPECT_NE(out.find("[Error de Impresora TICKET]"), std::string::npos) << out;
     EXPECT_NE(out.find("no existe"), std::string::npos) << out;
 
-    tool("--puerto Nada cajon", &status);
-    EXPECT_EQ(status, 0);
+    const std::string nothing = tool("--puerto Nada cajon", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(nothing.find("no hay caj"), std::string::npos) << nothing;
     tool("imprime", &status);
     EXPECT_EQ(status, 2);
 }

@@ -204,6 +204,11 @@ int openDrawer(const app::WorkstationState& state, const std::vector<std::string
         devices.drawer().printReport = [](const app::WorkstationState&, const std::vector<std::string>&) {
             std::fprintf(stderr, "Puerto USB: el cajón se abre imprimiendo el informe del cajón; con --dump no se imprime.\n");
         };
+    const devices::PortKind kind = devices::ClassifyPort(state.ticket_port);
+    if (kind == devices::PortKind::Nothing || kind == devices::PortKind::Undefined) {
+        std::fprintf(stderr, "El puerto del ticket es \"%s\": no hay cajón que abrir.\n", state.ticket_port.c_str());
+        return 1;
+    }
     devices.drawer().open(state, printers);
     if (messages.shown > 0) return 1;
     std::fprintf(stderr, "Cajón abierto por %s.\n", state.ticket_port.c_str());
