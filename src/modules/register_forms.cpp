@@ -1,6 +1,8 @@
 #include "register_forms.h"
 
 #include "app/form_launcher.h"
+#include "catalogue/tf_fpagos.h"
+#include "data/tdm_tablas.h"
 #include "devices/shell_devices.h"
 #include "reports/report_forms.h"
 
@@ -9,6 +11,12 @@ namespace korban::modules {
 void registerAllForms(app::ShellFormLauncher& launcher) {
     // Each module adds its registration call here.
     reports::RegisterReportForms(launcher);
+    launcher.registerForm(app::FormId::FormasPago, [&launcher](QWidget* parent, app::Workstation& workstation) {
+        if (!launcher.tables()) return;
+        catalogue::TF_Fpagos form(*launcher.tables(), QString::fromStdString(workstation.state().data_folder),
+                                  launcher.messages(), false, parent);
+        form.exec();
+    });
 }
 
 void registerServices(app::ShellModel& shell, ui::MessageService& messages) {

@@ -228,6 +228,7 @@ void TTzDbf::closeFiles() {
     filter_.reset();
     filterText_.clear();
     scope_.reset();
+    scopeText_.clear();
     scopeAnchor_ = 0;
     recno_ = 0;
     bof_ = eof_ = true;
@@ -508,9 +509,11 @@ void TTzDbf::SetWhileTo(const std::string& expression) {
         requireOpen("SetWhileTo");
         if (expression.find_first_not_of(' ') == std::string::npos) {
             scope_.reset();
+            scopeText_.clear();
             scopeAnchor_ = 0;
         } else {
             scope_ = std::make_unique<Expression>(Expression::compile(expression, table_.fields(), TableLang));
+            scopeText_ = expression;
             scopeAnchor_ = recno_;
         }
     });

@@ -151,6 +151,7 @@ public:
     bool Filtered() const { return filter_ != nullptr; }
     void SetWhileTo(const std::string& expression);   // empty clears
     bool IsWhileOn() const { return scope_ != nullptr; }
+    const std::string& WhileText() const { return scopeText_; }   // the scope's expression
     std::uint32_t GetFilteredCount();
     bool Locate(const std::string& fieldNames, const std::vector<std::string>& values,
                 LocateOptions options = {});
@@ -287,6 +288,7 @@ private:
     std::unique_ptr<Expression> filter_;
     std::string filterText_;
     std::unique_ptr<Expression> scope_;
+    std::string scopeText_;
     std::uint32_t scopeAnchor_ = 0;
 
     bool appendLocked_ = false;

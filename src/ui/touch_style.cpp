@@ -19,6 +19,7 @@ QPushButton {
 QPushButton:pressed, QPushButton:checked { background: #f8dc8a; border: 2px solid #c87800; }
 QPushButton:disabled { color: #8a8a8a; }
 QLineEdit, QDateEdit { min-height: 40px; font-size: 14pt; padding: 2px 6px; lineedit-password-character: 42; }
+QLineEdit[readOnly="true"] { background: #e2e4e8; color: #202020; }
 QStatusBar QLabel { font-size: 11pt; }
 QToolTip { font-size: 11pt; }
 )";
