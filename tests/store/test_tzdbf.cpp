@@ -212,10 +212,12 @@ TEST_F(TableTest, HiddenDeletedRecordsFiltersAndScopes) {
     t->Go(3);
     t->SetWhileTo("N_ALBARAN == '2         '");
     EXPECT_TRUE(t->IsWhileOn());
+    EXPECT_EQ(t->WhileText(), "N_ALBARAN == '2         '");
     EXPECT_THAT(codes(*t), ElementsAre(3, 4, 5));
     EXPECT_EQ(t->GetFilteredCount(), 3u);
     t->SetWhileTo("");
     EXPECT_FALSE(t->IsWhileOn());
+    EXPECT_EQ(t->WhileText(), "");
 
     t->Go(2);
     t->Recall();
