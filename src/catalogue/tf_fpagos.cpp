@@ -1,6 +1,7 @@
 #include "tf_fpagos.h"
 
 #include "data/tdm_tablas.h"
+#include "reports/report_forms.h"
 #include "ui/db_edit.h"
 
 #include <QGridLayout>
@@ -63,6 +64,8 @@ TF_Fpagos::TF_Fpagos(data::TDM_TABLAS& tables, const QString& dataFolder, ui::Me
     setGridColumns({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 90, Qt::AlignRight, {}},
                     {QStringLiteral("FPAGO"), QStringLiteral("Descripción"), 0, Qt::AlignLeft, {}},
                     {QStringLiteral("INCREMENTA"), QStringLiteral("Ef."), 60, Qt::AlignCenter, {}}});
+
+    printListing = [this, &tables, &messages] { reports::PrintFpagos(tables, messages, this); };
 
     ui::TFBusca1& s = search();
     s.Titulo = QStringLiteral("Busqueda en el Fichero de Formas de Pago");

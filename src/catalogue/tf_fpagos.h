@@ -1,7 +1,8 @@
 // TF_Fpagos: the payment methods file form. The shared file-form pattern (ui::MaintenanceForm)
 // over TB_FPAGOS with the code (given by the data module's counter, read-only), the name and
-// the cash switch ("S" when money taken this way increases the cash in the till). Opened from
-// the menu's "Formas Pago" and, nested, from a form that already has TB_FPAGOS open.
+// the cash switch ("S" when money taken this way increases the cash in the till); F12 previews
+// the list of payment methods. Opened from the menu's "Formas Pago" and, nested, from a form
+// that already has TB_FPAGOS open.
 #pragma once
 
 #include "ui/maintenance_form.h"

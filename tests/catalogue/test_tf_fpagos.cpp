@@ -128,9 +128,6 @@ TEST_F(FpagosForm, EditDeleteSearchAndCloseInBrowse) {
     texts();
     EXPECT_EQ(dm->TB_FPAGOS.GetFilteredCount(), 2u);
 
-    f->pressKey(Qt::Key_F12);
-    EXPECT_EQ(texts(), QStringList{"Relación de Formas de Pago / El listado «Relación de Formas de Pago» todavía no "
-                                   "está disponible en esta versión de KORBAN."});
     f->pressKey(Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
     EXPECT_FALSE(dm->TB_FPAGOS.Active());
