@@ -30,11 +30,12 @@ namespace {
 
 bool isArticleKind(ListingKind kind) { return kind != ListingKind::Clientes && kind != ListingKind::Proveedores; }
 
+// As wide as the longest caption needs ("... Fichero de Proveedores\" - Ordenados por Códigos").
 QSize formSize(ListingKind kind) {
-    if (kind == ListingKind::Articulos) return {790, 590};
-    if (kind == ListingKind::Inventario) return {700, 500};
-    if (isArticleKind(kind)) return {640, 420};
-    return {640, 330};
+    if (kind == ListingKind::Articulos) return {780, 590};
+    if (kind == ListingKind::Inventario) return {780, 560};
+    if (isArticleKind(kind)) return {780, 420};
+    return {780, 360};
 }
 
 QRadioButton* radio(const QString& caption, QWidget* parent) {
@@ -71,22 +72,17 @@ ListingForm::ListingForm(ListingKind kind, const char* formName, data::TDM_TABLA
 
     auto* titleBand = ui::makeTitleBand(model_.caption(), this);
     titleBand->setObjectName("banda_titulo");
-    auto* top = new QHBoxLayout;
-    top->setSpacing(10);
-    top->addWidget(buildModes(), 0, Qt::AlignTop);
-    auto* right = new QVBoxLayout;
-    right->addWidget(buildBounds());
-    if (kind == ListingKind::Inventario) right->addWidget(buildInventoryChoices());
-    right->addStretch(1);
-    top->addLayout(right, 1);
-
+    // Modes across the top, the bounds under them, then the dialog's own parts.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 8);
-    layout->setSpacing(8);
+    layout->setSpacing(6);
     layout->addWidget(titleBand);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 0, 10, 0);
-    body->addLayout(top);
+    body->setSpacing(6);
+    body->addWidget(buildModes());
+    body->addWidget(buildBounds());
+    if (kind == ListingKind::Inventario) body->addWidget(buildInventoryChoices());
     if (kind == ListingKind::Articulos) body->addWidget(buildSelection(), 1);
     else body->addStretch(1);
     body->addWidget(buildButtons());
@@ -104,13 +100,15 @@ QGroupBox* ListingForm::selectionPanel() const { return selection_; }
 QWidget* ListingForm::buildModes() {
     auto* box = new QGroupBox(QStringLiteral(" Selección "), this);
     box->setObjectName("RadioGroup1");
-    auto* layout = new QVBoxLayout(box);
+    auto* layout = new QGridLayout(box);
+    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setVerticalSpacing(0);
     modes_ = new QButtonGroup(box);
     for (std::size_t i = 0; i < model_.modes().size(); ++i) {
         QRadioButton* button = radio(model_.modes()[i].caption, box);
         button->setObjectName(QStringLiteral("modo_%1").arg(i));
         modes_->addButton(button, static_cast<int>(i));
-        layout->addWidget(button);
+        layout->addWidget(button, static_cast<int>(i) / 2, static_cast<int>(i) % 2);
     }
     connect(modes_, &QButtonGroup::idClicked, this, &ListingForm::chooseMode);
     return box;
@@ -119,7 +117,9 @@ QWidget* ListingForm::buildModes() {
 QWidget* ListingForm::buildBounds() {
     auto* box = new QGroupBox(this);
     box->setObjectName("pn_limites");
+    bounds_ = box;
     auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(8, 4, 8, 4);
     auto makeBound = [&](int row, const QString& caption, const char* name, bool toBox) {
         auto* label = new QLabel(caption, box);
         auto* edit = new QLineEdit(box);
@@ -156,6 +156,8 @@ QWidget* ListingForm::buildInventoryChoices() {
         auto* box = new QGroupBox(title, holder);
         box->setObjectName(QString::fromLatin1(name));
         auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(8, 0, 8, 0);
+        layout->setSpacing(0);
         auto* buttons = new QButtonGroup(box);
         for (int i = 0; i < items.size(); ++i) {
             QRadioButton* button = radio(items[i], box);
@@ -180,7 +182,7 @@ QWidget* ListingForm::buildInventoryChoices() {
 QWidget* ListingForm::buildSelection() {
     selection_ = new QGroupBox(QStringLiteral(" Artículos seleccionados "), this);
     selection_->setObjectName("pn_selec");
-    auto* layout = new QHBoxLayout(selection_);
+    auto* layout = new QVBoxLayout(selection_);
     grid_ = new QTableWidget(0, 3, selection_);
     grid_->setObjectName("DBGrid1");
     grid_->setAccessibleName(QStringLiteral("Artículos"));
@@ -197,8 +199,6 @@ QWidget* ListingForm::buildSelection() {
         model_.addSelected(grid_->item(row, 0)->text());
         refreshList();
     });
-    layout->addWidget(grid_, 3);
-
     auto* side = new QVBoxLayout;
     auto* codeLabel = new QLabel(QStringLiteral("(F2) Código ->"), selection_);
     code_ = new QLineEdit(selection_);
@@ -207,6 +207,7 @@ QWidget* ListingForm::buildSelection() {
     code_->setMaxLength(6);
     code_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), code_));
     code_->setMinimumHeight(40);
+    code_->setFixedWidth(110);
     codeLabel->setBuddy(code_);
     auto* referenceLabel = new QLabel(QStringLiteral("(F3) Referencia ->"), selection_);
     reference_ = new QLineEdit(selection_);
@@ -215,6 +216,7 @@ QWidget* ListingForm::buildSelection() {
     reference_->setMaxLength(13);
     reference_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^Ww]*")), reference_));
     reference_->setMinimumHeight(40);
+    reference_->setFixedWidth(190);
     referenceLabel->setBuddy(reference_);
     connect(code_, &QLineEdit::textChanged, this, &ListingForm::codeChanged);
     connect(reference_, &QLineEdit::textChanged, this, &ListingForm::referenceChanged);
@@ -233,13 +235,23 @@ QWidget* ListingForm::buildSelection() {
         model_.setOrdered(on);
         refreshList();
     });
-    side->addWidget(codeLabel);
-    side->addWidget(code_);
-    side->addWidget(referenceLabel);
-    side->addWidget(reference_);
+    // The two boxes across the top, the grid and the chosen list side by side below.
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(codeLabel);
+    boxes->addWidget(code_);
+    boxes->addSpacing(12);
+    boxes->addWidget(referenceLabel);
+    boxes->addWidget(reference_);
+    boxes->addStretch(1);
     side->addWidget(list_, 1);
     side->addWidget(ordered_);
-    layout->addLayout(side, 2);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(grid_, 3);
+    lists->addLayout(side, 1);
+    auto* panel = new QVBoxLayout;
+    panel->addLayout(boxes);
+    panel->addLayout(lists, 1);
+    layout->addLayout(panel);
     return selection_;
 }
 
@@ -294,6 +306,8 @@ void ListingForm::chooseMode(int mode) {
         edit->setValidator(m.digitsOnly ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit)
                                         : nullptr);
     }
+    // The bounds mean nothing to a selection, which takes their place.
+    bounds_->setVisible(!m.selection);
     if (selection_) {
         selection_->setVisible(m.selection);
         if (m.selection) {

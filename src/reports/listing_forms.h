@@ -80,6 +80,7 @@ private:
     QButtonGroup* modes_ = nullptr;
     QLineEdit* edit1_ = nullptr;
     QLineEdit* edit2_ = nullptr;
+    QGroupBox* bounds_ = nullptr;
     QGroupBox* selection_ = nullptr;
     QTableWidget* grid_ = nullptr;
     QLineEdit* code_ = nullptr;

@@ -71,6 +71,12 @@ TQRStandardPreview::TQRStandardPreview(BandedReport& report, ui::MessageService&
     // A client area of 789 x 546 below the window's own title band.
     setFixedSize(789, 546 + 44);
     ui::frameWindow(this);
+    // Eleven buttons, the page panel and the copies box share 789 pixels: slimmer padding
+    // than the program's other buttons, the same 52-pixel touch squares.
+    setStyleSheet(styleSheet() + QStringLiteral(
+                                     "#TQRStandardPreview QPushButton { min-width: 46px; min-height: 46px; padding: 2px; }"
+                                     "#Panel QLabel { font-size: 10pt; }"
+                                     "#copias, #copias QLineEdit { min-height: 0px; font-size: 11pt; padding: 0px; }"));
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(3);
@@ -92,7 +98,7 @@ TQRStandardPreview::TQRStandardPreview(BandedReport& report, ui::MessageService&
     panel_->setToolTip(QStringLiteral("Página actual"));
     panel_->setAccessibleName(QStringLiteral("Página actual"));
     panel_->setAlignment(Qt::AlignCenter);
-    panel_->setMinimumWidth(118);
+    panel_->setMinimumWidth(112);
     auto* copiesRow = new QHBoxLayout;
     copiesRow->setSpacing(4);
     auto* copiesLabel = new QLabel(QStringLiteral("Nº Copias :"), panelBox);
@@ -103,6 +109,7 @@ TQRStandardPreview::TQRStandardPreview(BandedReport& report, ui::MessageService&
     copias_->setToolTip(QStringLiteral("Nº de Copias a sacar"));
     copias_->setAccessibleName(QStringLiteral("Nº Copias"));
     copias_->setMinimumHeight(30);
+    copias_->setMinimumWidth(58);
     copias_->setProperty(ui::kEnterAccepts, true);
     copiesLabel->setBuddy(copias_);
     copiesRow->addWidget(copiesLabel);
