@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 
 namespace korban::reports {
 namespace {
@@ -46,6 +47,8 @@ void PageRenderer::paint(QPainter& painter, const ReportPage& page, double dotsP
     pen.setWidthF(0.2 * kUnitsPerMm);
     painter.setPen(pen);
     int currentFont = -1;
+    std::optional<QFontMetricsF> metrics;
+    double widestChar = 0;
     for (const PageItem& item : page.items) {
         const QRectF r = units(item.mm);
         switch (item.type) {
@@ -53,11 +56,15 @@ void PageRenderer::paint(QPainter& painter, const ReportPage& page, double dotsP
             if (item.font != currentFont) {
                 painter.setFont(fontFor(resources_.fonts.at(item.font)));
                 currentFont = item.font;
+                metrics.emplace(painter.font());
+                widestChar = metrics->maxWidth();
             }
             QString text = item.text;
             // Left-aligned text longer than its box is cut with an ellipsis; numbers and
-            // centred captions are drawn whole.
-            if (item.align == HAlign::Left) text = QFontMetricsF(painter.font()).elidedText(text, Qt::ElideRight, r.width());
+            // centred captions are drawn whole. Most texts are short enough to need no
+            // measuring at all.
+            if (item.align == HAlign::Left && text.size() * widestChar > r.width())
+                text = metrics->elidedText(text, Qt::ElideRight, r.width());
             painter.drawText(r, alignmentOf(item.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
             break;
         }
