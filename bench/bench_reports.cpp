@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -169,23 +170,27 @@ void BM_PreviewFirstPage(benchmark::State& st) {
         preview.show();   // builds page 1 and paints it at the whole-page zoom
         st.SetIterationTime(secondsSince(start));
         st.counters["pages_built"] = preview.model().pageCount();
-        preview.finishBuilding();
-        preview.close();
-    }
+    }   // the window goes with the rest unbuilt
 }
 
 // ------------------------------------------------------------------ every page, kept
+
+// The heap in use: what the report itself holds, unlike the resident size, which also counts
+// the pages of the table file the store reads through its mapping.
+double heapMegabytes() { return static_cast<double>(mallinfo2().uordblks) / 1048576.0; }
 
 void BM_BuildWholeListing(benchmark::State& st) {
     SeededYear& y = year();
     const long before = peakKilobytes();
     int pages = 0, records = 0;
     for (auto _ : st) {
+        const double heapBefore = heapMegabytes();
         const auto start = std::chrono::steady_clock::now();
         BandedReport report(yearLayout(), &y.lines());
         ReportRun run(report);
         run.buildAll();
         st.SetIterationTime(secondsSince(start));
+        st.counters["heap_growth_MB"] = heapMegabytes() - heapBefore;   // with every page built and kept
         pages = run.pageCount();
         records = static_cast<int>(y.lines().RecordCount());
     }

@@ -1,12 +1,11 @@
 #include "report_output.h"
 
 #include "page_renderer.h"
+#include "pdf_writer.h"
 
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -52,14 +51,6 @@ bool streamReport(BandedReport& report, QPagedPaintDevice& device, double dotsPe
         havePage = false;
         return &current;
     });
-}
-
-void setUpPdf(QPdfWriter& writer, const PageSetup& page, const QString& title) {
-    writer.setPageLayout(QPageLayout(QPageSize(page.pageMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    writer.setResolution(600);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("KORBAN"));
 }
 
 }  // namespace
@@ -109,22 +100,23 @@ bool PrintRun(ReportRun& run, QPrinter& printer) {
 }
 
 bool WriteReportPdf(BandedReport& report, const QString& path) {
-    QPdfWriter writer(path);
-    setUpPdf(writer, report.layout().page, report.title());
-    const bool ok = streamReport(report, writer, writer.resolution() / 25.4);
-    return ok && QFileInfo(path).size() > 0;
+    // Each page goes into the file as soon as it is built.
+    PdfWriter* writer = nullptr;
+    ReportBuilder builder(report.layout(), report.source(), report.printDate,
+                          [&](ReportPage&& page) { writer->addPage(page); });
+    PdfWriter pdf(builder.resources());
+    writer = &pdf;
+    if (!pdf.open(path, report.title())) return false;
+    builder.buildAll();
+    return pdf.close();
 }
 
 bool WriteRunPdf(ReportRun& run, const QString& path) {
     run.buildAll();
-    QPdfWriter writer(path);
-    setUpPdf(writer, run.report().layout().page, run.report().title());
-    int index = 0;
-    const bool ok = paintPages(writer, writer.resolution() / 25.4, run.resources(), [&]() -> const ReportPage* {
-        if (index >= run.pageCount()) return nullptr;
-        return &run.page(index++);
-    });
-    return ok && QFileInfo(path).size() > 0;
+    PdfWriter pdf(run.resources());
+    if (!pdf.open(path, run.report().title())) return false;
+    for (int index = 0; index < run.pageCount(); ++index) pdf.addPage(run.page(index));
+    return pdf.close();
 }
 
 }  // namespace korban::reports

@@ -187,8 +187,8 @@ TEST_F(RollTest, ARollListAsPdfIsOneRollLengthWithItsTexts) {
     const std::string pdf = folder.file("caja.pdf");
     ASSERT_TRUE(WriteReportPdf(report, QString::fromStdString(pdf)));
     const std::string info = korban::testing::run("pdfinfo '" + pdf + "'");
-    // 76 x 297 mm, which the PDF states in whole points.
-    EXPECT_NE(info.find("Page size:       215 x 842 pts"), std::string::npos) << info;
+    // 76 x 297 mm in points.
+    EXPECT_NE(info.find(" 215.43 x 841.89 pts"), std::string::npos) << info;
     const std::string text = korban::testing::pdfText(pdf);
     EXPECT_NE(text.find("CUADRE DE CAJA"), std::string::npos);
     EXPECT_NE(text.find("Turno Mañana"), std::string::npos);

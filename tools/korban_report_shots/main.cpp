@@ -91,6 +91,9 @@ void catalogueSamples(data::TDM_TABLAS& dm, const std::filesystem::path& dataFol
         if (l.kind == ListingKind::Inventario) model.stockChoice = 1;
         auto report = model.preparePreview();
         if (report) savePage(*report, out.filePath(QString::fromLatin1(l.file)));
+        // The same listing as PDF, to compare what a viewer shows with the screen.
+        if (report && QByteArray(l.file) == "listing-inventario-familias.png")
+            WriteReportPdf(*report, QDir::temp().filePath(QStringLiteral("listing-inventario-familias.pdf")));
         model.close();
     }
     dm.TB_FAMILIAS.Open();
