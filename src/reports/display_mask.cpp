@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <unordered_map>
 
 namespace korban::reports {
 namespace {
@@ -183,20 +185,39 @@ QString plain(double value) {
     return text.replace('.', kDecimal);
 }
 
+// A mask parsed once: a report formats the same few masks hundreds of thousands of times.
+struct ParsedMask {
+    Section positive;
+    std::optional<Section> negative;
+    std::optional<Section> zero;
+};
+
+const ParsedMask& parsed(const QString& mask) {
+    thread_local std::unordered_map<QString, ParsedMask> cache;
+    auto it = cache.find(mask);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 256) cache.clear();
+    const QStringList sections = splitSections(mask);
+    ParsedMask p;
+    p.positive = parseSection(sections[0]);
+    if (sections.size() > 1 && !sections[1].isEmpty()) p.negative = parseSection(sections[1]);
+    if (sections.size() > 2 && !sections[2].isEmpty()) p.zero = parseSection(sections[2]);
+    return cache.emplace(mask, std::move(p)).first->second;
+}
+
 }  // namespace
 
 QString FormatMask(const QString& mask, double value) {
     if (mask.isEmpty()) return plain(value);
-    const QStringList sections = splitSections(mask);
-    const Section positive = parseSection(sections[0]);
-    const bool isZero = roundTo(value, positive.fractionDigits) == 0.0;
-    if (isZero && sections.size() > 2 && !sections[2].isEmpty()) return renderSection(parseSection(sections[2]), 0);
+    const ParsedMask& p = parsed(mask);
+    const bool isZero = roundTo(value, p.positive.fractionDigits) == 0.0;
+    if (isZero && p.zero) return renderSection(*p.zero, 0);
     if (value < 0 && !isZero) {
-        if (sections.size() > 1 && !sections[1].isEmpty()) return renderSection(parseSection(sections[1]), -value);
-        const QString body = renderSection(positive, -value);
+        if (p.negative) return renderSection(*p.negative, -value);
+        const QString body = renderSection(p.positive, -value);
         return body.isEmpty() ? body : QStringLiteral("-") + body;
     }
-    return renderSection(positive, value);
+    return renderSection(p.positive, value);
 }
 
 }  // namespace korban::reports

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -57,23 +58,26 @@ char toWinAnsi(QChar c) {
 
 std::string number(double value) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
     // "12.00" -> "12", "3.50" -> "3.5": smaller streams
-    std::string text(buffer);
+    std::string text(buffer, result.ptr);
     while (!text.empty() && text.back() == '0') text.pop_back();
     if (!text.empty() && text.back() == '.') text.pop_back();
     if (text == "-0") text = "0";
     return text;
 }
 
-std::string deflate(const std::string& data) {
+// Compressed into a buffer kept between calls: one page after another needs no new memory.
+const std::string& deflate(const std::string& data) {
+    thread_local std::string out;
     uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
+    if (out.size() < size) out.resize(size);
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
                   static_cast<uLong>(data.size()), 1) != Z_OK)
-        return {};
-    out.resize(size);
-    return out;
+        size = 0;
+    thread_local std::string packed;
+    packed.assign(out.data(), size);
+    return packed;
 }
 
 // A PDF text string in UTF-16 with its byte-order mark, as hex (titles).
@@ -126,7 +130,7 @@ int PdfWriter::startObject() {
 void PdfWriter::endObject() { write("\nendobj\n"); }
 
 void PdfWriter::writeStream(const std::string& dictionary, const std::string& data) {
-    const std::string packed = deflate(data);
+    const std::string& packed = deflate(data);
     write("<< " + dictionary + " /Filter /FlateDecode /Length " + std::to_string(packed.size()) + " >>\nstream\n");
     write(packed);
     write("\nendstream");

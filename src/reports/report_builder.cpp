@@ -205,11 +205,21 @@ QString ReportBuilder::sumField(const Element& element) const {
 
 void ReportBuilder::accumulate() {
     for (auto& [element, acc] : sums_) {
-        const QString field = sumField(*element);
-        if (field.isEmpty()) continue;
-        const FieldValue v = source_->value(reference(field));
-        if (v.number) acc.units += toUnits(*v.number);
+        const int ref = elementReference(*element);
+        if (ref < 0 || sumField(*element).isEmpty()) continue;
+        const std::optional<double> n = source_->number(ref);
+        if (n) acc.units += toUnits(*n);
     }
+}
+
+// The field reference of an element, kept per element while its field stays the same.
+int ReportBuilder::elementReference(const Element& element) {
+    auto it = elementRefs_.find(&element);
+    if (it != elementRefs_.end() && it->second.first == element.field) return it->second.second;
+    const QString sum = sumField(element);
+    const int ref = reference(sum.isEmpty() ? element.field : sum);
+    elementRefs_[&element] = {element.field, ref};
+    return ref;
 }
 
 int ReportBuilder::reference(const QString& field) {
@@ -238,10 +248,10 @@ PageItem ReportBuilder::itemFor(Element& element) {
         break;
     case ElementKind::DataField: {
         if (!source_) break;
-        const FieldValue v = source_->value(reference(element.field));
+        const FieldValue v = source_->value(elementReference(element));
         if (v.number) {
             const QString mask = element.mask.isEmpty() ? v.format : element.mask;
-            item.text = mask.isEmpty() ? v.text : FormatMask(mask, *v.number);
+            item.text = FormatMask(mask, *v.number);
             item.number = v.number;
             item.mask = mask;
         } else {
@@ -255,7 +265,7 @@ PageItem ReportBuilder::itemFor(Element& element) {
         if (!sumField(element).isEmpty() && it != sums_.end()) {
             value = static_cast<double>(it->second.units) / 10000.0;
         } else if (source_) {
-            const FieldValue v = source_->value(reference(element.field));
+            const FieldValue v = source_->value(elementReference(element));
             if (!v.number) {
                 item.text = v.text;
                 break;

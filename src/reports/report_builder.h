@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace korban::reports {
@@ -74,6 +75,7 @@ private:
     void accumulate();
     QString keyOf(const QString& field);
     int reference(const QString& field);
+    int elementReference(const Element& element);
     double fitLimit() const;
     PageItem itemFor(Element& element);
     QString sumField(const Element& element) const;
@@ -103,6 +105,7 @@ private:
     std::multimap<QString, Band*> children_;
     std::map<const Element*, Accumulator> sums_;
     std::map<QString, int> references_;
+    std::unordered_map<const Element*, std::pair<QString, int>> elementRefs_;
 };
 
 }  // namespace korban::reports

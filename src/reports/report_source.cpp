@@ -33,15 +33,23 @@ FieldValue TableSource::value(int reference) {
     FieldValue v;
     if (reference < 0 || reference >= static_cast<int>(fields_.size())) return v;
     const store::TTzField& f = *fields_[reference];
-    v.text = QString::fromStdString(f.AsString());
     const store::FieldType type = f.DataType();
-    if (type == store::FieldType::Numeric || type == store::FieldType::Float) {
+    if (type != store::FieldType::Numeric && type != store::FieldType::Float) {
+        v.text = QString::fromStdString(f.AsString());
+    } else {
         v.number = f.AsFloat();
         v.format = QString::fromStdString(f.DisplayFormat);
         // Without a format a number shows its stored decimals with the Spanish comma.
         if (v.format.isEmpty() && f.Decimals() > 0) v.format = QStringLiteral("0.") + QString(f.Decimals(), '0');
     }
     return v;
+}
+
+std::optional<double> TableSource::number(int reference) {
+    if (reference < 0 || reference >= static_cast<int>(fields_.size())) return std::nullopt;
+    const store::TTzField& f = *fields_[reference];
+    if (f.DataType() != store::FieldType::Numeric && f.DataType() != store::FieldType::Float) return std::nullopt;
+    return f.AsFloat();
 }
 
 bool TableSource::deleted() { return table_->Deleted(); }

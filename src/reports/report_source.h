@@ -20,7 +20,7 @@ class TTzField;
 namespace korban::reports {
 
 struct FieldValue {
-    QString text;                    // as the field shows it (trimmed text, dd/mm/yyyy dates)
+    QString text;                    // text and date fields as shown (trimmed, dd/mm/yyyy); empty for numbers
     std::optional<double> number;    // numeric fields
     QString format;                  // the field's own display format, used when the element has no mask
 };
@@ -35,6 +35,8 @@ public:
     // A reference to a field for value(); -1 when the source has no such field.
     virtual int resolve(const QString& field) = 0;
     virtual FieldValue value(int reference) = 0;
+    // Only the number of a numeric field (sums read nothing else).
+    virtual std::optional<double> number(int reference) { return value(reference).number; }
     // The current record is marked deleted.
     virtual bool deleted() { return false; }
 };
@@ -49,6 +51,7 @@ public:
     bool next() override;
     int resolve(const QString& field) override;
     FieldValue value(int reference) override;
+    std::optional<double> number(int reference) override;
     bool deleted() override;
 
 private:
