@@ -7,6 +7,7 @@
 #include "ui/dialog_frame.h"
 #include "ui/enter_as_tab.h"
 #include "ui/message_service.h"
+#include "ui/record_search.h"
 #include "ui/touch_button.h"
 #include "ui/window_pin.h"
 
@@ -48,6 +49,22 @@ QRadioButton* radio(const QString& caption, QWidget* parent) {
 
 }  // namespace
 
+void ConfigureSearch(ui::TFBusca1& search, const SearchRequest& request) {
+    search.Titulo = request.title;
+    search.Path = QString::fromStdString(request.folder.string());
+    search.Tabla = request.table;
+    search.Indice = request.index;
+    search.Retorno.clear();   // the record number: the listing moves its own handle there
+    search.Columns = {};
+    for (const SearchColumn& column : request.columns) {
+        search.Columns.campos << column.field;
+        search.Columns.columnas << column.title;
+        search.Columns.tipos << column.kind;
+        search.Columns.longCol << column.width;
+        search.Columns.indices << column.tag;
+    }
+}
+
 ListingForm::ListingForm(ListingKind kind, const char* formName, data::TDM_TABLAS& tables,
                          std::filesystem::path dataFolder, bool quantityDecimals, ui::MessageService& messages,
                          QWidget* parent)
@@ -63,11 +80,12 @@ ListingForm::ListingForm(ListingKind kind, const char* formName, data::TDM_TABLA
     model_.open();
 
     runPreview = [&messages](BandedReport& report, QWidget* owner) { PreviewReport(report, messages, owner); };
-    runSearch = [&messages](const SearchRequest&, QWidget*) {
-        messages.information(QStringLiteral("Búsqueda"),
-                             QStringLiteral("La búsqueda de registros todavía no está disponible en esta versión.\n"
-                                            "Escriba el valor en la casilla."));
-        return QString();
+    runSearch = [&messages](const SearchRequest& request, QWidget* owner) {
+        ui::TFBusca1 search(messages);
+        search.parent = owner;
+        ConfigureSearch(search, request);
+        search.Execute();
+        return search.chosen();
     };
 
     auto* titleBand = ui::makeTitleBand(model_.caption(), this);

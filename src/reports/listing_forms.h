@@ -23,6 +23,7 @@ class QWidget;
 
 namespace korban::ui {
 class MessageService;
+class TFBusca1;
 class TouchButton;
 }
 
@@ -31,6 +32,8 @@ namespace korban::reports {
 // Runs the record search dialog; returns what it returns in Registro (the chosen record
 // number as text, empty when cancelled).
 using SearchRunner = std::function<QString(const SearchRequest& request, QWidget* parent)>;
+// Sets the record search component up for a bound box's search (returning the record number).
+void ConfigureSearch(ui::TFBusca1& search, const SearchRequest& request);
 // Shows a report in the preview window and returns when it closes.
 using PreviewRunner = std::function<void(BandedReport& report, QWidget* parent)>;
 

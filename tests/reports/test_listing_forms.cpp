@@ -4,6 +4,7 @@
 #include "listing_fixture.h"
 
 #include "reports/listing_forms.h"
+#include "ui/record_search.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -99,6 +100,28 @@ TEST_F(ListingFormTest, SearchButtonsAndF10FillTheirBox) {
     QTest::keyClick(form->edit1(), Qt::Key_F10);
     EXPECT_TRUE(form->edit1()->text().isEmpty());
     EXPECT_EQ(searches, QStringList({"Busqueda en el Fichero de Articulos", "Busqueda en el Fichero de Articulos"}));
+}
+
+TEST_F(ListingFormTest, TheRecordSearchReturnsTheChosenArticleIntoTheBox) {
+    auto model = listing(ListingKind::Articulos);
+    model->chooseMode(3);
+    auto request = model->searchRequest();
+    ASSERT_TRUE(request);
+    ui::TFBusca1 search(boxes);
+    ConfigureSearch(search, *request);
+    EXPECT_EQ(search.Columns.columnas, QStringList({"Referencia", "Descripción", "Código", "Familia"}));
+    EXPECT_EQ(search.Columns.indices, QStringList({"Datos_a4", "Datos_a2", "Datos_a1", "Datos_a3"}));
+    // The user types the beginning of a reference and accepts.
+    search.runViewer = [](ui::RecordSearch& viewer, const QString& title) {
+        EXPECT_EQ(title, "Busqueda en el Fichero de Articulos");
+        viewer.searchChanged("BOC");
+        return true;
+    };
+    search.Execute();
+    ASSERT_EQ(search.chosen(), "6");
+    model->acceptSearch(search.chosen(), false);
+    EXPECT_EQ(model->from, "BOC01");
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(ListingFormTest, TheSelectionPanelCollectsArticles) {
