@@ -1,6 +1,8 @@
 #include "form_launcher.h"
 
+#include "drawer_report.h"
 #include "novedades.h"
+#include "tfconta.h"
 #include "tf_clave.h"
 #include "tfident.h"
 
@@ -19,6 +21,17 @@ ShellFormLauncher::ShellFormLauncher(QWidget* parent, ui::MessageService& messag
     });
     registerForm(FormId::Novedades, [](QWidget* owner, Workstation&) {
         Novedades form(owner);
+        form.exec();
+    });
+}
+
+void ShellFormLauncher::setTables(data::TDM_TABLAS* tables) {
+    tables_ = tables;
+    if (!tables_) return;
+    registerForm(FormId::Parametros, [this](QWidget* owner, Workstation& ws) {
+        TFContaServices services;
+        services.printerNames = SystemPrinterNames;
+        TFConta form(ws, *tables_, messages_, services, owner);
         form.exec();
     });
 }

@@ -31,7 +31,8 @@ public:
     ShellFormLauncher(QWidget* parent, ui::MessageService& messages, StoreFactory controlStore);
     void setWorkstation(Workstation* workstation) { workstation_ = workstation; }
     // The data module the function forms open their tables through (none in shell tests).
-    void setTables(data::TDM_TABLAS* tables) { tables_ = tables; }
+    // With it the parameters editor can be opened.
+    void setTables(data::TDM_TABLAS* tables);
     data::TDM_TABLAS* tables() const { return tables_; }
     // The message boxes the function forms speak through.
     ui::MessageService& messages() const { return messages_; }

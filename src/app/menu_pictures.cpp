@@ -368,4 +368,75 @@ QPixmap SplashPicture(QSize size) {
     return pixmap;
 }
 
+QPixmap PrinterPicture(int size) {
+    return drawn(size, [](QPainter& p) {
+        p.setBrush(QColor(250, 250, 250));
+        p.drawRect(QRectF(18, 6, 28, 18));
+        p.setBrush(vertical(20, 46, QColor(120, 130, 150), QColor(70, 80, 100)));
+        p.drawRoundedRect(QRectF(6, 20, 52, 26), 4, 4);
+        p.setBrush(QColor(80, 220, 110));
+        p.drawEllipse(QPointF(50, 28), 2.5, 2.5);
+        p.setBrush(QColor(255, 255, 255));
+        QPainterPath paper;
+        paper.moveTo(16, 40);
+        paper.lineTo(48, 40);
+        paper.lineTo(48, 60);
+        paper.lineTo(40, 57);
+        paper.lineTo(32, 60);
+        paper.lineTo(24, 57);
+        paper.lineTo(16, 60);
+        paper.closeSubpath();
+        p.drawPath(paper);
+        p.setPen(QPen(kInk, 1.5));
+        for (qreal y : {46.0, 51.0}) p.drawLine(QPointF(21, y), QPointF(43, y));
+    });
+}
+
+QPixmap KeyboardPicture(int size) {
+    return drawn(size, [](QPainter& p) {
+        p.setBrush(vertical(16, 50, QColor(90, 100, 120), QColor(40, 45, 60)));
+        p.drawRoundedRect(QRectF(3, 16, 58, 34), 5, 5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(240, 242, 248));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 7; ++c) p.drawRoundedRect(QRectF(7 + c * 7.6 + (r == 1 ? 2 : 0), 20 + r * 8, 5.6, 5.6), 1, 1);
+        p.drawRoundedRect(QRectF(16, 44, 32, 4), 1, 1);
+    });
+}
+
+QPixmap FolderPicture(int size) {
+    return drawn(size, [](QPainter& p) {
+        p.setBrush(vertical(12, 54, QColor(250, 205, 90), QColor(220, 160, 40)));
+        QPainterPath folder;
+        folder.moveTo(4, 16);
+        folder.lineTo(22, 16);
+        folder.lineTo(27, 22);
+        folder.lineTo(60, 22);
+        folder.lineTo(60, 54);
+        folder.lineTo(4, 54);
+        folder.closeSubpath();
+        p.drawPath(folder);
+        p.setBrush(QColor(60, 120, 200));
+        p.drawEllipse(QPointF(44, 42), 9, 9);
+        p.setPen(QPen(QColor(255, 255, 255), 1.5));
+        p.drawLine(QPointF(35, 42), QPointF(53, 42));
+        p.drawLine(QPointF(44, 33), QPointF(44, 51));
+        p.drawEllipse(QPointF(44, 42), 4, 9);
+    });
+}
+
+QPixmap GeneralSalePicture(int size) {
+    return drawn(size, [](QPainter& p) {
+        till(p);
+        p.setBrush(vertical(34, 58, QColor(250, 215, 90), QColor(205, 150, 30)));
+        p.drawEllipse(QPointF(48, 44), 12, 12);
+        p.setPen(QPen(QColor(120, 80, 10), 2));
+        QFont f = p.font();
+        f.setPixelSize(14);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(36, 32, 24, 24), Qt::AlignCenter, QStringLiteral("€"));
+    });
+}
+
 }  // namespace korban::app

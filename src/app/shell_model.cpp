@@ -19,20 +19,13 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-std::string withSeparator(std::string folder) {
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
-    return folder;
-}
-
 const char* kShiftLetters = "UMTN";
 
 }  // namespace
 
 ShellModel::ShellModel(ShellSetup setup, ShellServices services)
     : setup_(std::move(setup)), services_(std::move(services)) {
-    state_.program_folder = withSeparator(setup_.programFolder);
+    state_.program_folder = FolderWithSeparator(setup_.programFolder);
 }
 
 ShellModel::~ShellModel() = default;
@@ -66,8 +59,7 @@ void ShellModel::start() {
         state_.network_folder.clear();
     }
     computePrinterIndexes();
-    state_.app_folder = state_.isNetwork() ? withSeparator(Trim(state_.network_folder)) : state_.program_folder;
-    state_.data_folder = state_.app_folder + "Datos";
+    state_.resolveFolders();
     preferences_ = std::make_unique<TPreferencias>(state_.settingsFile(), *services_.messages);
     state_.help_enabled = !preferences_->HelpDisabled();
     state_.daily_copy_enabled = !preferences_->DailyCopyDisabled();
@@ -190,6 +182,9 @@ std::string ShellModel::operatorText() const {
 
 void ShellModel::stateChanged() {
     if (state_.startup_complete) status_.statusp_0 = operatorText();
+    status_.lb_empresa = state_.company_name;
+    status_.cp_red = state_.isNetwork();
+    status_.hints = state_.help_enabled;
     changed();
 }
 

@@ -108,7 +108,7 @@ public:
     bool timerEnabled() const { return timerEnabled_; }
     int summaryKind() const { return summaryKind_; }
     const std::vector<std::string>& printers() const { return printers_; }
-    TPreferencias* preferences() const { return preferences_.get(); }
+    TPreferencias* preferences() const override { return preferences_.get(); }
     // Called whenever what the window shows may have changed.
     std::function<void()> onChanged;
 

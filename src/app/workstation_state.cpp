@@ -12,6 +12,18 @@ std::string WorkstationState::copyFolder() const { return app_folder + "copia"; 
 std::string WorkstationState::settingsFile() const { return program_folder + "KORBAN.INI"; }
 std::string WorkstationState::scratchTable() const { return app_folder + "TMP_" + workstation_tag + ".dbf"; }
 
+std::string FolderWithSeparator(std::string folder) {
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+void WorkstationState::resolveFolders() {
+    app_folder = isNetwork() ? FolderWithSeparator(Trim(network_folder)) : program_folder;
+    data_folder = app_folder + "Datos";
+}
+
 void WorkstationState::setWorkDate(store::Date date) {
     work_date = date;
     work_year = date.isBlank() ? 0 : date.year();

@@ -11,6 +11,10 @@
 #include <vector>
 
 namespace korban::app {
+class TPreferencias;
+}
+
+namespace korban::app {
 
 struct WorkstationState {
     // Folders. app_folder ends with a separator; data_folder does not.
@@ -64,7 +68,13 @@ struct WorkstationState {
     // The position of each named printer in the system's list; the later one when a name is
     // listed twice, empty when it is not listed.
     void setPrinterIndexes(const std::vector<std::string>& printers);
+    // app_folder := the network folder when one is set, else the program's folder;
+    // data_folder := app_folder + "Datos".
+    void resolveFolders();
 };
+
+// The folder with "/" as separator ("\" from a Windows-style setting) and one at its end.
+std::string FolderWithSeparator(std::string folder);
 
 // How the other parts of the program reach the state the shell owns.
 class Workstation {
@@ -73,8 +83,10 @@ public:
     virtual const WorkstationState& state() const = 0;
     // For the few parts that change it (working date, login, parameters editor).
     virtual WorkstationState& editState() = 0;
-    // Tells the shell that the state changed so it shows it again (labels, status bar).
+    // Tells the shell that the state changed so it shows it again (labels, status bar, hints).
     virtual void stateChanged() = 0;
+    // The main window's preferences object (help and daily copy switches); none in tests.
+    virtual TPreferencias* preferences() const { return nullptr; }
 };
 
 }  // namespace korban::app

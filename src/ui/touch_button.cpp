@@ -1,11 +1,14 @@
 #include "touch_button.h"
 
+#include "touch_accessibility.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace korban::ui {
 
 TouchButton::TouchButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    installTouchAccessibility();
     setMinimumSize(kMinTouchSize, kMinTouchSize);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(caption);
@@ -18,11 +21,11 @@ void TouchButton::setCaption(const QString& caption) {
 
 PictureButton::PictureButton(const QPixmap& picture, const QString& caption, QWidget* parent)
     : QAbstractButton(parent), picture_(picture), captionColor_(QColor(20, 30, 90)) {
+    installTouchAccessibility();
     setText(caption);
     setAccessibleName(caption);
     setMinimumSize(kMinTouchSize, kMinTouchSize);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setCheckable(true);
 }
 
 void PictureButton::setPicture(const QPixmap& picture) {

@@ -1,7 +1,8 @@
 // Buttons sized for a finger. TouchButton is a caption button of at least 48 px that does not
 // take the keyboard focus (so a touch never pulls the cursor out of an edit box);
-// PictureButton shows a picture above its caption, as the main menu's group buttons do.
-// Both belong to the form that creates them.
+// PictureButton shows a picture above its caption, as the main menu's group buttons do (it
+// stays down only when made checkable). Both belong to the form that creates them; their
+// accessible action clicks them, as a touch does (touch_accessibility.h).
 #pragma once
 
 #include <QAbstractButton>

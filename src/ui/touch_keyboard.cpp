@@ -1,5 +1,6 @@
 #include "touch_keyboard.h"
 
+#include "input_boxes.h"
 #include "touch_button.h"
 
 #include <QGridLayout>
@@ -11,7 +12,7 @@ namespace korban::ui {
 
 KeyboardBase::KeyboardBase(QWidget* parent) : QWidget(parent) {
     // Keys are many and side by side: less padding than other buttons, still a finger wide.
-    setStyleSheet(QStringLiteral("QPushButton { padding: 2px; min-width: 40px; }"));
+    setStyleSheet(QStringLiteral("QPushButton { padding: 0px; min-width: 40px; min-height: 40px; }"));
 }
 
 TouchButton* KeyboardBase::makeKey(const QString& caption, const QString& accessibleName) {
@@ -24,7 +25,8 @@ TouchButton* KeyboardBase::makeKey(const QString& caption, const QString& access
 }
 
 void KeyboardBase::type(const QString& text) {
-    if (target_) target_->insert(text);
+    if (auto* restricted = qobject_cast<RestrictedEdit*>(target_.data())) restricted->typeText(text);
+    else if (target_) target_->insert(text);
     refocus();
     emit typed(text);
 }
@@ -116,16 +118,37 @@ NumericKeypad::NumericKeypad(QWidget* parent, bool withComma) : KeyboardBase(par
     connect(zero, &QPushButton::clicked, this, [this] { type(QStringLiteral("0")); });
     grid->addWidget(zero, 3, 0, 1, withComma ? 1 : 2);
     if (withComma) {
-        TouchButton* comma = makeKey(QStringLiteral(","));
-        connect(comma, &QPushButton::clicked, this, [this] { type(QStringLiteral(",")); });
-        grid->addWidget(comma, 3, 1);
+        comma_ = makeKey(QStringLiteral(","));
+        connect(comma_, &QPushButton::clicked, this, [this] { type(QStringLiteral(",")); });
+        grid->addWidget(comma_, 3, 1);
     }
     TouchButton* back = makeKey(QStringLiteral("⌫"), QStringLiteral("Borrar carácter"));
     connect(back, &QPushButton::clicked, this, [this] { erase(); });
     grid->addWidget(back, 3, 2);
-    TouchButton* clearKey = makeKey(QStringLiteral("C"), QStringLiteral("Borrar todo"));
-    connect(clearKey, &QPushButton::clicked, this, [this] { clear(); });
-    grid->addWidget(clearKey, 4, 0, 1, 3);
+    clear_ = makeKey(QStringLiteral("C"), QStringLiteral("Borrar todo"));
+    connect(clear_, &QPushButton::clicked, this, [this] { clear(); });
+    grid->addWidget(clear_, 4, 0, 1, 3);
+}
+
+}  // namespace korban::ui
+
+namespace korban::ui {
+
+void NumericKeypad::setCommaEnabled(bool enabled) {
+    if (comma_) comma_->setEnabled(enabled);
+}
+
+void NumericKeypad::setMinusShown(bool shown) {
+    auto* grid = static_cast<QGridLayout*>(layout());
+    if (!minus_) {
+        minus_ = makeKey(QStringLiteral("-"), QStringLiteral("Menos"));
+        connect(minus_, &QPushButton::clicked, this, [this] { type(QStringLiteral("-")); });
+        grid->addWidget(minus_, 4, 2);
+    }
+    // The clear key gives the minus key the last place of its row while it is shown.
+    grid->removeWidget(clear_);
+    grid->addWidget(clear_, 4, 0, 1, shown ? 2 : 3);
+    minus_->setVisible(shown);
 }
 
 }  // namespace korban::ui

@@ -1,6 +1,8 @@
 // On-screen keyboards for a touch screen: TouchKeyboard (letters with Ñ, digits, a few signs,
 // space, delete, clear, caps) and NumericKeypad (digits, decimal comma, delete, clear). A key
-// types into the target edit box and gives the focus back to it. Owned by the form that
+// types into the target edit box and gives the focus back to it; a RestrictedEdit target
+// shows its hint for a key it refuses. KeyboardPanel (keyboard_panel.h) picks one of the two
+// for whichever box has the focus. Owned by the form that
 // shows them; the target must outlive the keyboard or be reset with setTarget(nullptr).
 #pragma once
 
@@ -58,6 +60,15 @@ class NumericKeypad : public KeyboardBase {
     Q_OBJECT
 public:
     explicit NumericKeypad(QWidget* parent = nullptr, bool withComma = true);
+    // The comma key is greyed for a box that takes whole numbers.
+    void setCommaEnabled(bool enabled);
+    // A minus key, for boxes that take negative numbers.
+    void setMinusShown(bool shown);
+
+private:
+    TouchButton* comma_ = nullptr;
+    TouchButton* minus_ = nullptr;
+    TouchButton* clear_ = nullptr;
 };
 
 }  // namespace korban::ui

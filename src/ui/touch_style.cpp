@@ -18,6 +18,7 @@ QPushButton {
 }
 QPushButton:pressed, QPushButton:checked { background: #f8dc8a; border: 2px solid #c87800; }
 QPushButton:disabled { color: #8a8a8a; }
+QPushButton[letterToggle="true"] { min-width: 64px; max-width: 64px; padding: 0px; font-size: 15pt; }
 QLineEdit, QDateEdit { min-height: 40px; font-size: 14pt; padding: 2px 6px; lineedit-password-character: 42; }
 QLineEdit[readOnly="true"] { background: #e2e4e8; color: #202020; }
 QStatusBar QLabel { font-size: 11pt; }

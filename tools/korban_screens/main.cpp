@@ -2,6 +2,8 @@
 // forms on it at both screen sizes and saves what they show as PNG files, so the screenshots in
 // docs/screens are made the same way every time. Run it on a real or virtual display:
 //   xvfb-run -s "-screen 0 1024x768x24" build/bin/korban-screens docs/screens
+#include "settings_forms.h"
+
 #include "catalogue/tf_fpagos.h"
 #include "data/sample_data.h"
 #include "data/tdm_tablas.h"
@@ -69,5 +71,6 @@ int main(int argc, char** argv) {
     fpagos.pressKey(Qt::Key_F6);
     save(fpagos, QSize(1000, 700), out + "/fpagos-1024.png");
     fpagos.pressKey(Qt::Key_Escape);
+    SaveSettingsForms(QDir(out).absolutePath());
     return 0;
 }
