@@ -142,6 +142,9 @@ TFConta::TFConta(Workstation& workstation, data::TDM_TABLAS& tables, ui::Message
 }
 
 TFConta::~TFConta() {
+    // Hiding the window as it goes makes its focused box lose the focus, after this object's
+    // members are gone: nothing of the box may reach them then.
+    for (const auto& [name, widget] : controls_) widget->disconnect(this);
     model_->onValueChanged = nullptr;
     model_->onFocusRequest = nullptr;
 }

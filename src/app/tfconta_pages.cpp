@@ -202,6 +202,7 @@ QWidget* TFConta::buildImpuestos() {
         auto* radio = new QRadioButton(QString::fromUtf8(caption), group);
         radio->setObjectName(QStringLiteral("IMPUESTO_") + QLatin1String(letter));
         radio->setProperty("letra", QString::fromLatin1(letter));
+        radio->setAccessibleName(QString::fromUtf8(caption).simplified());
         QFont mono = radio->font();
         mono.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
         radio->setFont(mono);

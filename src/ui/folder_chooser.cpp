@@ -21,10 +21,9 @@ namespace {
 QString existingFolder(QString path) {
     path = QDir::fromNativeSeparators(path.trimmed());
     if (path.isEmpty()) return QDir::rootPath();
-    QDir dir(QDir::cleanPath(path));
-    while (!dir.exists() && !dir.isRoot())
-        if (!dir.cdUp()) break;
-    return dir.exists() ? dir.absolutePath() : QDir::rootPath();
+    path = QDir::cleanPath(QDir(path).absolutePath());
+    while (!QFileInfo(path).isDir() && path != QDir::rootPath()) path = QFileInfo(path).path();
+    return path;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace korban::ui {
 
 KeyboardBase::KeyboardBase(QWidget* parent) : QWidget(parent) {
     // Keys are many and side by side: less padding than other buttons, still a finger wide.
-    setStyleSheet(QStringLiteral("QPushButton { padding: 0px; min-width: 40px; min-height: 40px; }"));
+    setStyleSheet(QStringLiteral("QPushButton { padding: 0px; min-width: 40px; min-height: 46px; }"));
 }
 
 TouchButton* KeyboardBase::makeKey(const QString& caption, const QString& accessibleName) {
