@@ -93,10 +93,11 @@ TEST_F(ParametersFormTest, EveryControlIsNamedAFingerWideAndEveryPageFitsTheScre
         for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
             if (!w->isVisible()) continue;
             const bool touch = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w);
-            if (touch || qobject_cast<QLineEdit*>(w))
+            if (touch || qobject_cast<QLineEdit*>(w)) {
                 EXPECT_FALSE(w->accessibleName().isEmpty())
                     << w->metaObject()->className() << " " << w->objectName().toStdString() << " in "
                     << w->parentWidget()->objectName().toStdString();
+            }
             if (qobject_cast<QAbstractButton*>(w) && !qobject_cast<QCheckBox*>(w) && !w->inherits("QRadioButton")) {
                 EXPECT_GE(w->height(), ui::kMinTouchSize) << w->objectName().toStdString();
                 EXPECT_GE(w->width(), ui::kMinTouchSize) << w->objectName().toStdString();
