@@ -1,9 +1,10 @@
 #include "touch_keyboard.h"
 
-#include "input_boxes.h"
 #include "touch_button.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -24,15 +25,26 @@ TouchButton* KeyboardBase::makeKey(const QString& caption, const QString& access
     return key;
 }
 
+// A key reaches the box as a key press of a real keyboard would, so whatever the box does
+// with typed keys (a key filter, a validator, the hint of a refused key) it does with these.
+void KeyboardBase::press(int key, const QString& text) {
+    if (!target_) return;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target_, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    if (target_) QApplication::sendEvent(target_, &up);
+}
+
 void KeyboardBase::type(const QString& text) {
-    if (auto* restricted = qobject_cast<RestrictedEdit*>(target_.data())) restricted->typeText(text);
-    else if (target_) target_->insert(text);
+    const QChar c = text.size() == 1 ? text.at(0) : QChar();
+    const bool plain = c.unicode() < 0x80 && (c.isDigit() || c.isLetter());
+    press(plain ? int(c.toUpper().unicode()) : int(Qt::Key_unknown), text);
     refocus();
     emit typed(text);
 }
 
 void KeyboardBase::erase() {
-    if (target_) target_->backspace();
+    press(Qt::Key_Backspace, QString());
     refocus();
     emit erased();
 }

@@ -1,7 +1,8 @@
 // On-screen keyboards for a touch screen: TouchKeyboard (letters with Ñ, digits, a few signs,
 // space, delete, clear, caps) and NumericKeypad (digits, decimal comma, delete, clear). A key
-// types into the target edit box and gives the focus back to it; a RestrictedEdit target
-// shows its hint for a key it refuses. KeyboardPanel (keyboard_panel.h) picks one of the two
+// reaches the target edit box as the key press of a real keyboard (so the box's key filter or
+// validator applies, and a RestrictedEdit shows its hint for a key it refuses) and gives the
+// focus back to it. KeyboardPanel (keyboard_panel.h) picks one of the two
 // for whichever box has the focus. Owned by the form that
 // shows them; the target must outlive the keyboard or be reset with setTarget(nullptr).
 #pragma once
@@ -38,6 +39,7 @@ protected:
 
 private:
     void refocus();
+    void press(int key, const QString& text);
     QPointer<QLineEdit> target_;
 };
 

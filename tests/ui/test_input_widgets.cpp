@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QRegularExpressionValidator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -77,6 +78,15 @@ TEST(InputWidgets, NumericBoxesTakeOnlyWhatTheirFieldHolds) {
     for (const char* k : {"1", ",", "2", "3", "4"}) QTest::mouseClick(key(&pad, k), Qt::LeftButton);
     EXPECT_EQ(target.text(), QStringLiteral("123"));
     EXPECT_EQ(refused.count(), 2) << "the comma and the fourth digit are refused, with the hint";
+
+    // Keys reach any box as key presses: its own validator or key filter decides.
+    QLineEdit digitsOnly;
+    digitsOnly.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), &digitsOnly));
+    TouchKeyboard keyboard;
+    keyboard.setTarget(&digitsOnly);
+    for (const char* k : {"4", "q", "2"}) QTest::mouseClick(key(&keyboard, k), Qt::LeftButton);
+    QTest::mouseClick(keyboard.findChild<TouchButton*>(QStringLiteral("key_Borrar carácter")), Qt::LeftButton);
+    EXPECT_EQ(digitsOnly.text(), QStringLiteral("4"));
 }
 
 TEST(InputWidgets, TextBoxesAndTheirEmptyValue) {
