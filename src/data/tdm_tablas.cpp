@@ -6,6 +6,7 @@
 #include "rule_support.h"
 
 #include "store/errors.h"
+#include "store/file_io.h"
 
 #include <algorithm>
 
@@ -81,6 +82,26 @@ fs::path TDM_TABLAS::FileOf(const TTzDbf& handle) const {
         case TableFolder::App: break;
     }
     return state_.appFolder() / (def.file + state_.workstationTag() + ".dbf");
+}
+
+std::unique_ptr<TTzDbf> TDM_TABLAS::YearReader(std::string_view handle, int year) const {
+    const TableDef& def = tableDef(handle);
+    if (def.folder != TableFolder::Year) return nullptr;
+    // A year folder copied from another system may spell the file in other capitals.
+    const fs::path file = store::resolveCaseInsensitive((state_.dataFolder() / std::to_string(year) / def.file).string());
+    std::error_code ignored;
+    if (!fs::is_regular_file(file, ignored)) return nullptr;
+    auto reader = std::make_unique<TTzDbf>(def.handle);
+    reader->DbfFileName = file.string();
+    reader->DbfFields = def.fields;
+    reader->IndexList = def.tags;
+    reader->HideDeletedRecs = true;
+    reader->AutoCalcFields = false;
+    reader->CreateIfNotFound = false;
+    // Read only, unless the index must first be built from the tags, as any opening would.
+    reader->ReadOnly = fs::exists(store::resolveCaseInsensitive(fs::path(file).replace_extension(".mdx").string()), ignored);
+    reader->TableLang = store::TableLanguage::tlOem;
+    return reader;
 }
 
 void TDM_TABLAS::configureHandles() {

@@ -103,6 +103,11 @@ public:
     std::vector<store::TTzDbf*> Handles();
     // The .dbf file a handle opens under the current workstation state.
     std::filesystem::path FileOf(const store::TTzDbf& handle) const;
+    // A handle of its own on `year`'s copy of a table kept per work year (another year's sale
+    // lines, for a summary that spans years), with the table's fields and tags, deleted records
+    // hidden, no rules and nothing created: set up, not opened (the caller opens and owns it).
+    // nullptr when that year has no such file, or the table is not kept per year.
+    std::unique_ptr<store::TTzDbf> YearReader(std::string_view handle, int year) const;
 
     // Where the rules' information boxes go (an unknown article on a line). Defaults to the
     // store's user notifier; the application shows a message box.
