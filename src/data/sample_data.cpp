@@ -5,8 +5,10 @@
 
 #include "store/tzdbf.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -56,7 +58,7 @@ const std::vector<FamilySpec>& families() {
 }
 
 const std::array<int, 4> kRates = {10, 21, 4, 0};
-constexpr int kZoneTables[4] = {20, 12, 0, 0};
+constexpr int kZoneTables[4] = {20, 15, 0, 0};
 const char* const kZoneNames[4] = {"SALON", "TERRAZA", "BARRA", "COMEDOR"};
 const char* const kWaiters[] = {"ANA", "LUIS", "MARTA"};
 constexpr int kFirstArticle = 21;   // codes below 21 are the free-sale articles
@@ -91,6 +93,7 @@ private:
     void writeReceipt(Date day);
     void writeTicket(int index);
     void closeTicket();
+    void writeOpenTables();
     int pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }
 
     const SeedOptions& options_;
@@ -118,6 +121,7 @@ SeedSummary Seeder::run() {
         writeDay(day);
         if (options_.onDay) options_.onDay(d + 1);
     }
+    writeOpenTables();
     dm_.reset();
     return summary_;
 }
@@ -259,7 +263,9 @@ void Seeder::writeArticles() {
         setInt(a, "UDS0", 1);
         set(a, "MOSTRAR", "S");
         set(a, "SALIDA", f.kitchen ? "S" : "N");
-        a.FieldByName("PICTURE").SetAsBytes(buttonPicture(f.colour ^ static_cast<std::uint32_t>(code * 0x0F0F0F % 0x404040)));
+        // Some buttons carry a picture; the others show their short description.
+        if (code % 3 != 0)
+            a.FieldByName("PICTURE").SetAsBytes(buttonPicture(f.colour ^ static_cast<std::uint32_t>(code * 0x0F0F0F % 0x404040)));
         a.Post();
         ++summary_.articles;
         if (!freeSale) articles_.push_back({code, reference, description, price, net, kStartStock});
@@ -416,6 +422,82 @@ void Seeder::closeTicket() {
     ++summary_.pendingTickets;
 }
 
+// Sales still being served when the terminal opens: a few lines each, pending ("P"), with
+// their tables marked open in the zone's state record of that day and shift.
+void Seeder::writeOpenTables() {
+    if (options_.openTables <= 0) return;
+    Date day = options_.openDay;
+    if (day.isBlank()) {
+        const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        std::tm local{};
+        localtime_r(&now, &local);
+        day = Date::fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    }
+    if (day.year() != summary_.year) return;
+    state_.setWorkDate(day);
+    state_.shift_code = options_.openShift;
+    fs::create_directories(state_.yearFolder());
+    for (TTzDbf* t : {&dm_->TB_CDTO_CAB, &dm_->TB_CDTO_DET})
+        if (!t->Active()) {
+            t->HideDeletedRecs = true;
+            t->Open();
+        }
+    TTzDbf* states[2] = {&dm_->TB_MESAS1, &dm_->TB_MESAS2};
+    const std::string key = day.dmy() + options_.openShift;
+    for (int i = 0; i < options_.openTables; ++i) {
+        const int zone = i % 2;
+        const int table = 2 + (i / 2) * 3 + zone;
+        if (table > kZoneTables[zone]) break;
+        timeOfDay_ = "13:" + std::to_string(10 + i) + ":00";
+        TTzDbf& header = dm_->TB_CDTO_CAB;
+        header.Append();
+        set(header, "ZONA", std::string(1, static_cast<char>('A' + zone)));
+        setInt(header, "MESA", table);
+        setInt(header, "OPERADOR", 1 + i % 3);
+        set(header, "SITUACION", "P");
+        header.Post();
+        TTzDbf& lines = dm_->TB_CDTO_DET;
+        const int count = pick(2, 4);
+        for (int l = 0; l < count; ++l) {
+            Article& a = articles_[pick(0, static_cast<int>(articles_.size()) - 1)];
+            lines.Append();
+            setInt(lines, "CODIGO", a.code);
+            set(lines, "REFERENCIA", a.reference);
+            set(lines, "DESCRIPCIO", a.description);
+            setInt(lines, "CANTIDAD", pick(1, 2));
+            setMoney(lines.FieldByName("PVP_EU"), a.price);
+            setMoney(lines.FieldByName("PVPN_EU"), a.netPrice);
+            lines.Post();
+            ++summary_.lines;
+        }
+        const std::string ticketKey = header.KeyText("C_ALBARAN");
+        lines.SetWhileTo("");
+        lines.Find(ticketKey);
+        lines.SetWhileTo("N_albaran==\"" + ticketKey + "\"");
+        header.Edit();
+        dm_->RecalcTicketTotals();
+        header.Post();
+        lines.SetWhileTo("");
+
+        TTzDbf& state = *states[zone];
+        if (!state.Active()) {
+            state.HideDeletedRecs = true;
+            state.Open();
+        }
+        if (!state.FindExact(key)) {
+            state.Append();
+            set(state, "FECHA", key);
+            state.Post();
+        }
+        state.Edit();
+        set(state, ("MS_" + std::to_string(table)).c_str(), "S");
+        setInt(state, ("TK_" + std::to_string(table)).c_str(), header.FieldByName("N_ALBARAN").AsInteger());
+        state.Post();
+        ++summary_.tickets;
+        ++summary_.openTables;
+    }
+}
+
 }  // namespace
 
 SeedSummary seedDataFolder(const SeedOptions& options) { return Seeder(options).run(); }
@@ -442,14 +524,22 @@ std::string buttonPicture(std::uint32_t rgb, int width, int height) {
     put16(28, 24);
     put32(34, pixels);
     const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    const int cx = width / 2, cy = height / 2, radius = std::min(width, height) / 4;
+    // Rows run bottom-up in a BMP: the face lightens towards the top.
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool frame = x < 3 || y < 3 || x >= width - 3 || y >= height - 3;
-            const int shade = frame ? 2 : 1;
+            const bool emblem = (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+            const int lift = 100 + 60 * y / std::max(1, height - 1);   // percent
+            const auto shade = [&](int c) {
+                if (frame) return c / 2;
+                if (emblem) return std::min(255, c + (255 - c) * 3 / 4);
+                return std::min(255, c * lift / 100);
+            };
             const std::size_t at = 54 + static_cast<std::size_t>(y * rowBytes + x * 3);
-            bmp[at] = static_cast<char>(b / shade);
-            bmp[at + 1] = static_cast<char>(g / shade);
-            bmp[at + 2] = static_cast<char>(r / shade);
+            bmp[at] = static_cast<char>(shade(b));
+            bmp[at + 1] = static_cast<char>(shade(g));
+            bmp[at + 2] = static_cast<char>(shade(r));
         }
     return bmp;
 }

@@ -5,6 +5,8 @@
 // demo use it; the same options always give the same data.
 #pragma once
 
+#include "store/types.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +22,12 @@ struct SeedOptions {
     std::uint32_t randomSeed = 2026;
     // Called after each day of history (day number from 1) so a tool can show progress.
     std::function<void(int day)> onDay;
+    // Tables left open (a pending sale of a few lines, the table's state letter "S" with its
+    // ticket) on `openDay` and `openShift`, spread over the first two zones; 0: none. A blank
+    // day is today.
+    int openTables = 0;
+    store::Date openDay;
+    std::string openShift = "U";
 };
 
 struct SeedSummary {
@@ -32,13 +40,15 @@ struct SeedSummary {
     int lines = 0;
     int pendingTickets = 0;
     int receipts = 0;
+    int openTables = 0;
 };
 
 // Fills the folder (creating it and the year folder). A folder that already has the year's
 // control record is refused with std::runtime_error, so seeding never mixes with real data.
 SeedSummary seedDataFolder(const SeedOptions& options);
 
-// A small picture (a 24-bit BMP) for a touch button: a coloured face with a darker frame.
+// A small picture (a 24-bit BMP) for a touch button: a coloured face shading downwards, with a
+// darker frame and a light emblem in the middle.
 std::string buttonPicture(std::uint32_t rgb, int width = 64, int height = 48);
 
 }  // namespace korban::data

@@ -5,6 +5,7 @@
 #include "data/tdm_tablas.h"
 #include "devices/shell_devices.h"
 #include "reports/report_forms.h"
+#include "sales/tf_vtdo_t.h"
 
 namespace korban::modules {
 
@@ -16,6 +17,16 @@ void registerAllForms(app::ShellFormLauncher& launcher) {
         catalogue::TF_Fpagos form(*launcher.tables(), QString::fromStdString(workstation.state().data_folder),
                                   launcher.messages(), false, parent);
         form.exec();
+    });
+    launcher.registerForm(app::FormId::TerminalSmall, [&launcher](QWidget* parent, app::Workstation& workstation) {
+        if (!launcher.tables()) return;
+        sales::Tf_vtdo_t terminal(*launcher.tables(), workstation, launcher.messages(), nullptr, parent);
+        if (terminal.created()) terminal.exec();
+    });
+    launcher.registerForm(app::FormId::TerminalLarge, [&launcher](QWidget* parent, app::Workstation& workstation) {
+        if (!launcher.tables()) return;
+        sales::Tf_vtdo_t_1024 terminal(*launcher.tables(), workstation, launcher.messages(), nullptr, parent);
+        if (terminal.created()) terminal.exec();
     });
 }
 

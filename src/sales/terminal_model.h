@@ -194,6 +194,8 @@ public:
     void setChangeLabel(const QString& text) { change_ = text; }
     void notify();
     ui::MessageService& messages() { return *services_.messages; }
+    // The hooks in force (the later parts' or the defaults).
+    TerminalHooks& hooksForParts() { return *hooks_; }
     devices::CustomerDisplay* display() { return services_.display; }
 
 private:

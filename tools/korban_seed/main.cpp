@@ -14,11 +14,14 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: korban-seed DIR [--year YYYY] [--days N] [--tickets-per-day N]\n"
+                 "usage: korban-seed DIR [--year YYYY] [--days N] [--tickets-per-day N] [--open-tables N] [--date DD/MM/YYYY] [--shift X]\n"
                  "  DIR                 data folder to fill (created when missing)\n"
                  "  --year YYYY         work year (default: the current year)\n"
                  "  --days N            days of sales history from 1 January (default 0)\n"
-                 "  --tickets-per-day N sale tickets per day of history (default 20)\n");
+                 "  --tickets-per-day N sale tickets per day of history (default 20)\n"
+                 "  --open-tables N     tables left open with a pending sale (default 0)\n"
+                 "  --date DD/MM/YYYY   the day of the open tables (default: today)\n"
+                 "  --shift U|M|T|N     the shift of the open tables (default U)\n");
 }
 
 bool number(const char* text, int& out) {
@@ -39,6 +42,19 @@ int main(int argc, char** argv) {
         if (!std::strcmp(arg, "--year")) target = &options.year;
         else if (!std::strcmp(arg, "--days")) target = &options.days;
         else if (!std::strcmp(arg, "--tickets-per-day")) target = &options.ticketsPerDay;
+        else if (!std::strcmp(arg, "--open-tables")) target = &options.openTables;
+        else if (!std::strcmp(arg, "--date") && i + 1 < argc) {
+            options.openDay = korban::store::Date::fromDmy(argv[++i]);
+            if (options.openDay.isBlank()) {
+                usage();
+                return 2;
+            }
+            continue;
+        } else if (!std::strcmp(arg, "--shift") && i + 1 < argc && std::strchr("UMTN", argv[i + 1][0]) && argv[i + 1][0] &&
+                   !argv[i + 1][1]) {
+            options.openShift = argv[++i];
+            continue;
+        }
         else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             usage();
             return 0;
@@ -62,9 +78,9 @@ int main(int argc, char** argv) {
     try {
         const auto s = korban::data::seedDataFolder(options);
         std::printf("year %d: %d families, %d articles, %d clients, %d providers, %d tickets (%d pending) with %d lines, "
-                    "%d goods receipts\n",
+                    "%d goods receipts, %d open tables\n",
                     s.year, s.families, s.articles, s.clients, s.providers, s.tickets, s.pendingTickets, s.lines,
-                    s.receipts);
+                    s.receipts, s.openTables);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korban-seed: %s\n", e.what());
         return 1;
