@@ -124,7 +124,7 @@ Tf_vtdo_t::Tf_vtdo_t(data::TDM_TABLAS& tables, app::Workstation& workstation, ui
     pin->centerWhenShown(nullptr);
 
     model_->changed = [this] { showModel(); };
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
     timer_.setInterval(5000);
     connect(&timer_, &QTimer::timeout, this, [this] { model_->refresh(); });
 
@@ -138,6 +138,7 @@ Tf_vtdo_t::Tf_vtdo_t(data::TDM_TABLAS& tables, app::Workstation& workstation, ui
 }
 
 Tf_vtdo_t::~Tf_vtdo_t() {
+    disconnect(focusWatch_);
     timer_.stop();
     if (lines_) lines_->setDataSet(nullptr);
     model_->changed = nullptr;

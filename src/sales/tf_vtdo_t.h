@@ -115,6 +115,7 @@ private:
     PictureGrid* articles_ = nullptr;
     std::vector<QLabel*> statusPanels_;
     QTimer timer_;
+    QMetaObject::Connection focusWatch_;
 };
 
 class Tf_vtdo_t_1024 : public Tf_vtdo_t {

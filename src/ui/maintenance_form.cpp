@@ -255,7 +255,7 @@ MaintenanceForm::MaintenanceForm(const QString& objectName, const QString& capti
     keyboard_->setObjectName("teclado");
     keyboard_->setMinimumHeight(4 * 50);
     keyboard_->hide();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (auto* edit = qobject_cast<QLineEdit*>(now); edit && isAncestorOf(edit)) keyboard_->setTarget(edit);
     });
 
@@ -296,6 +296,7 @@ MaintenanceForm::MaintenanceForm(const QString& objectName, const QString& capti
 }
 
 MaintenanceForm::~MaintenanceForm() {
+    disconnect(focusWatch_);
     model_->table().RemoveDataListener(tableListener_);
     grid_->setDataSet(nullptr);
 }

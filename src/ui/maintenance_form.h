@@ -155,6 +155,7 @@ private:
     QLabel* statePane_ = nullptr;
     QPointer<QWidget> firstEdit_;
     int tableListener_ = 0;
+    QMetaObject::Connection focusWatch_;
     std::vector<TouchButton*> browseButtons_, editButtons_;
 };
 
