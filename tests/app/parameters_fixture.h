@@ -1,4 +1,4 @@
-// A workstation on a seeded data folder (2026: "BAR LA PLAZA", zones of 20 and 12 tables,
+// A workstation on a seeded data folder (2026: "BAR LA PLAZA", zones of 20 and 15 tables,
 // articles 1 and 2 for free sales) with its data module, the message double and the readers
 // the parameters tests check the stores with: our own handles and python3-dbfread.
 #pragma once

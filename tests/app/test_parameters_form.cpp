@@ -7,6 +7,7 @@
 #include "app/tf_pimpre.h"
 #include "app/tf_printers.h"
 #include "app/tfconta.h"
+#include "data/table_defs.h"
 #include "parameters_fixture.h"
 #include "ui/input_boxes.h"
 #include "ui/keyboard_panel.h"
@@ -115,6 +116,20 @@ TEST_F(ParametersFormTest, EveryControlIsNamedAFingerWideAndEveryPageFitsTheScre
 }
 
 TEST_F(ParametersFormTest, TypingAndTouchesReachTheModelAndAcceptStores) {
+    {   // zone 2 holds a count the list does not offer, as a record of an older version may
+        const data::TableDef& def = data::tableDef("TB_CONTROL");
+        store::TTzDbf control("TB_CONTROL");
+        control.DbfFileName = ws.state_.data_folder + "/control.dbf";
+        control.DbfFields = def.fields;
+        control.IndexList = def.tags;
+        control.Open();
+        ASSERT_TRUE(control.FindExact("2026"));
+        control.Edit();
+        control.FieldByName("MESAS2").SetAsInteger(12);
+        control.Post();
+        control.Close();
+        ws.state_.zone_tables[1] = "12";
+    }
     auto form = openForm();
     EXPECT_EQ(form->pages()->currentIndex(), 0) << "opens on \"Empresa\"";
     EXPECT_EQ(QApplication::focusWidget(), form->control("EMPRESA"));
