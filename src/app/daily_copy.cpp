@@ -2,13 +2,15 @@
 
 #include "store/codepage.h"
 #include "text_helpers.h"
+#include "zip_crypto.h"
 
+#include <fcntl.h>
 #include <minizip/zip.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <ctime>
 #include <filesystem>
@@ -65,48 +67,10 @@ std::string unicodePathField(const std::string& oemName, const std::string& utf8
     return field;
 }
 
-// Traditional PKWARE encryption. Done here rather than by minizip: the Debian build of minizip
-// runs its key schedule over zlib's CRC table with the wrong element width, and what it writes
-// cannot be opened by unzip.
-class ZipCrypto {
-public:
-    explicit ZipCrypto(const std::string& password) {
-        for (unsigned char c : password) update(c);
-    }
-    unsigned char encode(unsigned char plain) {
-        const unsigned temp = (keys_[2] & 0xFFFF) | 2;
-        const auto mask = static_cast<unsigned char>(((temp * (temp ^ 1)) >> 8) & 0xFF);
-        update(plain);
-        return plain ^ mask;
-    }
-    void encode(std::string& bytes) {
-        for (char& c : bytes) c = static_cast<char>(encode(static_cast<unsigned char>(c)));
-    }
-    // The 12-byte header: random bytes, then the top byte of the CRC that readers check.
-    std::string header(uLong crc) {
-        std::string head;
-        std::srand(static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(crc));
-        for (int i = 0; i < 11; ++i) head.push_back(static_cast<char>(encode(static_cast<unsigned char>(std::rand() >> 7))));
-        head.push_back(static_cast<char>(encode(static_cast<unsigned char>((crc >> 24) & 0xFF))));
-        return head;
-    }
-
-private:
-    static std::uint32_t crcByte(std::uint32_t crc, unsigned char b) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        return crc;
-    }
-    void update(unsigned char c) {
-        keys_[0] = crcByte(keys_[0], c);
-        keys_[1] = (keys_[1] + (keys_[0] & 0xFF)) * 134775813u + 1;
-        keys_[2] = crcByte(keys_[2], static_cast<unsigned char>(keys_[1] >> 24));
-    }
-    std::uint32_t keys_[3] = {0x12345678u, 0x23456789u, 0x34567890u};
-};
-
-// Deflates the file at the fastest level and hands each piece of output to write.
-bool deflateFile(const fs::path& file, const std::function<bool(std::string&)>& write) {
+// Deflates the file at the fastest level and hands each piece of output to write; read(n) is
+// told of every piece of input.
+bool deflateFile(const fs::path& file, const std::function<bool(std::string&)>& write,
+                 const std::function<void(std::uint64_t)>& read) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     z_stream z{};
@@ -121,6 +85,7 @@ bool deflateFile(const fs::path& file, const std::function<bool(std::string&)>& 
         flush = in.eof() ? Z_FINISH : Z_NO_FLUSH;
         z.next_in = reinterpret_cast<Bytef*>(input.data());
         z.avail_in = static_cast<uInt>(in.gcount());
+        read(static_cast<std::uint64_t>(in.gcount()));
         do {
             output.resize(kChunk);
             z.next_out = reinterpret_cast<Bytef*>(output.data());
@@ -134,7 +99,8 @@ bool deflateFile(const fs::path& file, const std::function<bool(std::string&)>& 
     return ok;
 }
 
-bool addFile(zipFile zip, const fs::path& file, const std::string& name, const std::string& password) {
+bool addFile(zipFile zip, const fs::path& file, const std::string& name, const std::string& password,
+             const std::function<void(std::uint64_t)>& read) {
     const std::optional<uLong> crc = crcOf(file);
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
@@ -154,13 +120,16 @@ bool addFile(zipFile zip, const fs::path& file, const std::string& name, const s
     bool ok = true;
     if (encrypted) {
         crypto.emplace(password);
-        const std::string head = crypto->header(*crc);
+        const std::string head = crypto->header(static_cast<std::uint32_t>(*crc));
         ok = zipWriteInFileInZip(zip, head.data(), static_cast<unsigned>(head.size())) == ZIP_OK;
     }
-    ok = ok && deflateFile(file, [&](std::string& bytes) {
-        if (crypto) crypto->encode(bytes);
-        return zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
-    });
+    ok = ok && deflateFile(
+                   file,
+                   [&](std::string& bytes) {
+                       if (crypto) crypto->encrypt(bytes.data(), bytes.size());
+                       return zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
+                   },
+                   read);
     return zipCloseFileInZipRaw(zip, static_cast<uLong>(size), *crc) == ZIP_OK && ok && size <= 0xFFFFFFFFu;
 }
 
@@ -172,6 +141,24 @@ std::vector<std::pair<fs::path, std::string>> filesUnder(const fs::path& root) {
     }
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     return files;
+}
+
+// The archive reaches the disk before it takes its name, and the name before the copy is
+// reported done: a copy on a USB stick pulled out right after must be whole.
+bool syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncFolderOf(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().string();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -188,20 +175,31 @@ std::optional<std::string> FindDailyCopy(const std::string& folder, store::Date 
     return std::nullopt;
 }
 
-bool ZipFolder(const std::string& dataFolder, const std::string& archive, const std::string& password) {
+bool ZipFolder(const std::string& dataFolder, const std::string& archive, const std::string& password,
+               const ZipProgress& progress) {
     const std::string partial = archive + ".part";
     bool ok = false;
     try {
         const auto files = filesUnder(dataFolder);
+        std::uint64_t total = 0, done = 0;
+        for (const auto& entry : files) total += fs::file_size(entry.first);
+        const auto read = [&](std::uint64_t bytes) {
+            done += bytes;
+            if (progress) progress(done, total);
+        };
         zipFile zip = zipOpen(partial.c_str(), APPEND_STATUS_CREATE);
         if (!zip) return false;
         ok = true;
         for (const auto& [path, name] : files) {
-            ok = addFile(zip, path, name, password);
+            ok = addFile(zip, path, name, password, read);
             if (!ok) break;
         }
         ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-        if (ok) fs::rename(partial, archive);
+        ok = ok && syncFile(partial);
+        if (ok) {
+            fs::rename(partial, archive);
+            syncFolderOf(archive);
+        }
     } catch (const std::exception&) {
         ok = false;
     }

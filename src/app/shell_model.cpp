@@ -91,6 +91,7 @@ bool ShellModel::activateSplash() {
     state_.setWorkDate(state_.work_date);
     status_.cp_si = status_.cp_no = false;
     if (!state_.isNetwork()) {
+        if (dataRepair_) dataRepair_(state_);
         bool created = false;
         if (!fs::exists(state_.data_folder)) {
             if (!makeFolder(state_.data_folder)) return false;

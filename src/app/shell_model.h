@@ -120,6 +120,11 @@ public:
     // together; without it the shell pulses through TPreferencias and prints its own report.
     using DrawerAction = std::function<void(const WorkstationState&, const std::vector<std::string>& printers)>;
     void setDrawer(DrawerAction drawer) { drawer_ = std::move(drawer); }
+    // Run at start-up on a workstation with its own data, before the daily copy: puts right a
+    // data folder that a stopped maintenance run left half changed (the maintenance module
+    // hands it in), so the copy never packs such a folder.
+    using DataRepair = std::function<void(const WorkstationState&)>;
+    void setDataRepair(DataRepair repair) { dataRepair_ = std::move(repair); }
     void openDateShift();                        // BTN_12: the form, then afterDateShift()
     void afterDateShift();
     // The guarded opening of the parameters editor.
@@ -155,6 +160,7 @@ private:
     bool timerEnabled_ = false;
     int summaryKind_ = 0;
     DrawerAction drawer_;
+    DataRepair dataRepair_;
 };
 
 // Spanish texts the shell shows, shared with the forms that show the same ones.

@@ -4,6 +4,7 @@
 #include "catalogue/tf_fpagos.h"
 #include "data/tdm_tablas.h"
 #include "devices/shell_devices.h"
+#include "maintenance/register_maintenance.h"
 #include "reports/report_forms.h"
 #include "sales/tf_vtdo_t.h"
 
@@ -12,6 +13,7 @@ namespace korban::modules {
 void registerAllForms(app::ShellFormLauncher& launcher) {
     // Each module adds its registration call here.
     reports::RegisterReportForms(launcher);
+    maintenance::RegisterMaintenanceForms(launcher);
     launcher.registerForm(app::FormId::FormasPago, [&launcher](QWidget* parent, app::Workstation& workstation) {
         if (!launcher.tables()) return;
         catalogue::TF_Fpagos form(*launcher.tables(), QString::fromStdString(workstation.state().data_folder),
@@ -32,6 +34,7 @@ void registerAllForms(app::ShellFormLauncher& launcher) {
 
 void registerServices(app::ShellModel& shell, ui::MessageService& messages) {
     devices::AttachToShell(shell, messages);
+    maintenance::AttachToShell(shell);
 }
 
 }  // namespace korban::modules

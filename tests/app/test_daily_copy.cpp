@@ -1,6 +1,7 @@
 // The daily copy read back by an independent reader: unzip with the password gives every file
 // of the data folder, byte for byte, under its relative path; a wrong password gives nothing.
 #include "app/daily_copy.h"
+#include "app/zip_crypto.h"
 #include "common/test_files.h"
 
 #include <gtest/gtest.h>
@@ -69,10 +70,51 @@ TEST(DailyCopy, UnzipReadsEveryFileBackWithThePassword) {
     EXPECT_NE(status, 0);
 }
 
-TEST(DailyCopy, FailureLeavesNoArchive) {
+TEST(DailyCopy, FailureLeavesNoArchiveAndKeepsAnOlderOne) {
     TempFolder folder;
     EXPECT_FALSE(ZipFolder(folder.file("no-data"), folder.file("copy.zip"), "zbt4710"));
     EXPECT_FALSE(ZipFolder(folder.path().string(), folder.file("missing/copy.zip"), "zbt4710"));
     EXPECT_FALSE(fs::exists(folder.file("copy.zip")));
     EXPECT_FALSE(fs::exists(folder.file("copy.zip.part")));
+
+    writeAll(folder.file("copy.zip"), "older copy");
+    EXPECT_FALSE(ZipFolder(folder.file("no-data"), folder.file("copy.zip"), "zbt4710"));
+    EXPECT_EQ(readAll(folder.file("copy.zip")), "older copy");
+}
+
+TEST(DailyCopy, ProgressCountsEveryByteOnce) {
+    TempFolder folder;
+    const fs::path data = folder.path() / "Datos";
+    writeAll((data / "a.dbf").string(), std::string(300000, 'a'));
+    writeAll((data / "2026" / "b.dbf").string(), std::string(70000, 'b'));
+    writeAll((data / "vacio.dbf").string(), "");
+    std::uint64_t last = 0, total = 0;
+    bool rising = true;
+    ASSERT_TRUE(ZipFolder(data.string(), folder.file("copy.zip"), "zbt4710", [&](std::uint64_t done, std::uint64_t all) {
+        rising = rising && done >= last;
+        last = done;
+        total = all;
+    }));
+    EXPECT_TRUE(rising);
+    EXPECT_EQ(total, 370000u);
+    EXPECT_EQ(last, total);
+}
+
+TEST(ZipCryptoTest, DecryptsWhatItEncryptsAndChecksThePassword) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += static_cast<char>(i * 31);
+    ZipCrypto writer("zbt4710");
+    std::string head = writer.header(0xA1B2C3D4u);
+    std::string data = text;
+    writer.encrypt(data.data(), data.size());
+    EXPECT_NE(data, text);
+
+    ZipCrypto reader("zbt4710");
+    EXPECT_EQ(reader.readHeader(head.data()), 0xA1);
+    reader.decrypt(data.data(), data.size());
+    EXPECT_EQ(data, text);
+
+    int mismatches = 0;
+    for (const char* other : {"zbt4711", "ZBT4710", "", "otra"}) mismatches += ZipCrypto(other).readHeader(head.data()) != 0xA1;
+    EXPECT_GE(mismatches, 3) << "another password almost always fails the check byte";
 }

@@ -106,6 +106,32 @@ TEST_F(StartupTest, SecondStartOfTheDayMakesTheCopyOnce) {
     EXPECT_TRUE(third->status().cp_si);
 }
 
+TEST_F(StartupTest, DataRepairRunsBeforeTheDailyCopyOnlyWithLocalData) {
+    startShell();
+    auto shell = makeShell();
+    bool copyExisted = true;
+    int repairs = 0;
+    shell->setDataRepair([&](const WorkstationState& s) {
+        ++repairs;
+        copyExisted = FindDailyCopy(s.dailyCopyFolder(), s.work_date).has_value();
+        writeAll(s.data_folder + "/reparado.txt", "ok");
+    });
+    shell->start();
+    EXPECT_EQ(repairs, 1);
+    EXPECT_FALSE(copyExisted);
+    int status = -1;
+    EXPECT_EQ(run("unzip -p -P zbt4710 '" + folder.file("diaria/2026-3-1.zip") + "' reparado.txt", &status), "ok")
+        << "the copy packs the repaired folder";
+
+    TempFolder share;
+    fs::create_directories(share.file("Datos/2026"));
+    writeAll(ini(), "[Red]\nDirectorio Applicacion=" + share.folder() + "\n");
+    auto network = makeShell();
+    network->setDataRepair([&](const WorkstationState&) { ++repairs; });
+    network->start();
+    EXPECT_EQ(repairs, 1) << "a network workstation leaves the data to the one that owns it";
+}
+
 TEST_F(StartupTest, DisabledCopiesAreNotMade) {
     startShell();
     IniFile(ini()).write("Copias", "Activar Copias", "No");

@@ -2,6 +2,7 @@
 // forms on it at both screen sizes and saves what they show as PNG files, so the screenshots in
 // docs/screens are made the same way every time. Run it on a real or virtual display:
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bin/korban-screens docs/screens
+#include "maintenance_forms.h"
 #include "settings_forms.h"
 
 #include "app/data_bridge.h"
@@ -181,5 +182,6 @@ int main(int argc, char** argv) {
     terminalShots(bar, false, out);
     terminalShots(bar, true, out);
     SaveSettingsForms(QDir(out).absolutePath());
+    SaveMaintenanceForms(QDir(out).absolutePath());
     return 0;
 }
