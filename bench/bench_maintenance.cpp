@@ -118,7 +118,7 @@ struct Bench {
     std::map<std::string, std::vector<Times>> runs;
 };
 
-Bench& bench() {
+Bench& theBench() {
     static Bench b;
     return b;
 }
@@ -126,14 +126,14 @@ Bench& bench() {
 void record(benchmark::State& st, const std::string& name, const Times& t) {
     st.SetIterationTime(t.wall);
     st.counters["cpu_s"] = t.cpu;
-    st.counters["MB/s"] = bench().bytes / 1e6 / t.wall;
-    bench().runs[name].push_back(t);
+    st.counters["MB/s"] = theBench().bytes / 1e6 / t.wall;
+    theBench().runs[name].push_back(t);
 }
 
 // ------------------------------------------------------------------ security copy
 
 void BM_Copy_ZipFolder(benchmark::State& st) {
-    Bench& b = bench();
+    Bench& b = theBench();
     const fs::path archive = b.scratch.path() / "COPIA.ZIP";
     for (auto _ : st) {
         const Times t = measure([&] {
@@ -144,7 +144,7 @@ void BM_Copy_ZipFolder(benchmark::State& st) {
 }
 
 void BM_Copy_ZipTool(benchmark::State& st) {
-    Bench& b = bench();
+    Bench& b = theBench();
     const fs::path archive = b.scratch.path() / "zip-tool.zip";
     for (auto _ : st) {
         fs::remove(archive);
@@ -157,7 +157,7 @@ void BM_Copy_ZipTool(benchmark::State& st) {
 // ------------------------------------------------------------------ restore
 
 void restoreWith(benchmark::State& st, const std::string& name, bool saveFirst) {
-    Bench& b = bench();
+    Bench& b = theBench();
     const fs::path archive = b.scratch.path() / "COPIA.ZIP";
     if (!fs::exists(archive) && !app::ZipFolder(b.data.string(), archive.string(), kPassword)) std::exit(3);
     const fs::path undo = b.scratch.path() / "diaria";
@@ -182,7 +182,7 @@ void BM_Restore_Korban(benchmark::State& st) { restoreWith(st, "restore korban",
 void BM_Restore_KorbanWithoutSaving(benchmark::State& st) { restoreWith(st, "restore korban, no saving", false); }
 
 void BM_Restore_UnzipTool(benchmark::State& st) {
-    Bench& b = bench();
+    Bench& b = theBench();
     const fs::path archive = b.scratch.path() / "COPIA.ZIP";
     if (!fs::exists(archive) && !app::ZipFolder(b.data.string(), archive.string(), kPassword)) std::exit(3);
     const fs::path out = b.scratch.path() / "unzipped";
@@ -197,7 +197,7 @@ void BM_Restore_UnzipTool(benchmark::State& st) {
 // ------------------------------------------------------------------ sort and pack
 
 void BM_SortAndPack(benchmark::State& st) {
-    Bench& b = bench();
+    Bench& b = theBench();
     data::PlainWorkstationState dataState;
     dataState.app_folder = b.scratch.path();
     dataState.data_folder = b.data;
@@ -222,7 +222,7 @@ void BM_SortAndPack(benchmark::State& st) {
 }
 
 void BM_CopyFilesWithCp(benchmark::State& st) {
-    Bench& b = bench();
+    Bench& b = theBench();
     const fs::path out = b.scratch.path() / "cp";
     for (auto _ : st) {
         fs::remove_all(out);
@@ -242,7 +242,7 @@ BENCHMARK(BM_CopyFilesWithCp)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 // The best of the runs: on a shared machine the slower ones measure the neighbours.
 Times best(const std::string& name) {
     Times t{1e30, 1e30};
-    for (const Times& r : bench().runs[name]) {
+    for (const Times& r : theBench().runs[name]) {
         t.wall = std::min(t.wall, r.wall);
         t.cpu = std::min(t.cpu, r.cpu);
     }
@@ -251,12 +251,12 @@ Times best(const std::string& name) {
 
 void summary() {
     const auto line = [](const char* what, const std::string& ours, const std::string& theirs) {
-        if (!bench().runs.count(ours) || !bench().runs.count(theirs)) return;
+        if (!theBench().runs.count(ours) || !theBench().runs.count(theirs)) return;
         const Times a = best(ours), b = best(theirs);
         std::printf("| %-34s | %7.2f s | %7.2f s | %5.2f | %7.2f s | %7.2f s | %5.2f |\n", what, a.wall, b.wall,
                     a.wall / b.wall, a.cpu, b.cpu, a.cpu / b.cpu);
     };
-    std::printf("\nData folder: %.1f MB in %zu files. Best of 3 runs.\n\n", bench().bytes / 1e6, bench().files());
+    std::printf("\nData folder: %.1f MB in %zu files. Best of 3 runs.\n\n", theBench().bytes / 1e6, theBench().files());
     std::printf("| %-34s | %9s | %9s | %5s | %9s | %9s | %5s |\n", "Operation (KORBAN vs baseline)", "wall", "base",
                 "ratio", "CPU", "base", "ratio");
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(11, '-').c_str(),
@@ -272,7 +272,7 @@ void summary() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    bench();
+    theBench();
     benchmark::RunSpecifiedBenchmarks();
     summary();
     benchmark::Shutdown();
