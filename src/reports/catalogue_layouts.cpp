@@ -1,5 +1,6 @@
 #include "catalogue_layouts.h"
 
+#include "listing_layout.h"
 #include "report_source.h"
 
 #include <QPainter>
@@ -8,69 +9,13 @@
 namespace korban::reports {
 namespace {
 
-// Letter with 10 mm margins: 195.9 mm of width in portrait, 259.4 in landscape.
-constexpr double kHeaderHeight = 30;
-constexpr double kHeadingsTop = 23;
-constexpr double kDetailHeight = 4.5;
+using Column = ListingColumn;
 
-FontSpec titleFont() { return FontSpec{QStringLiteral("Arial"), 14, 0, true}; }
-FontSpec headingFont() { return FontSpec{QStringLiteral("Arial"), 10, 0, true}; }
-FontSpec dataFont() { return FontSpec{}; }
-
-// One column of a listing: its heading label and its data field.
-struct Column {
-    const char* name;       // "codigo": elements "lb_codigo" and "db_codigo"
-    const char* heading;
-    const char* field;
-    double x;
-    double width;
-    HAlign align;
-    const char* mask;
-};
-
-double bodyWidth(const PageSetup& page) { return page.pageMm().width() - page.marginsMm.left() - page.marginsMm.right(); }
-
-// The page header every catalogue listing has: the picture area, the issue date, the page
-// number, the heading text and the column headings over a rule.
-Band pageHeader(const QString& heading, const std::vector<Column>& columns, const PageSetup& page) {
-    const double width = bodyWidth(page);
-    Band band(QStringLiteral("PageHeaderBand1"), BandKind::PageHeader, kHeaderHeight);
-    Element picture = label(QStringLiteral("QRImage1"), {}, 0, 0, 28, 18);
-    picture.kind = ElementKind::Picture;
-    band.elements.push_back(picture);
-    Element date = label(QStringLiteral("lb_fecha"), QStringLiteral("Fecha Emision :"), width - 60, 0, 60, 4, HAlign::Right);
-    date.kind = ElementKind::SystemDate;
-    band.elements.push_back(date);
-    Element number = label(QStringLiteral("lb_pagina"), QStringLiteral("Pagina "), width - 60, 4.5, 60, 4, HAlign::Right);
-    number.kind = ElementKind::PageNumber;
-    band.elements.push_back(number);
-    band.elements.push_back(label(QStringLiteral("lb_titulo"), heading, 30, 9, width - 60, 7, HAlign::Center, titleFont()));
-    for (const Column& c : columns)
-        band.elements.push_back(label(QStringLiteral("lb_%1").arg(QString::fromLatin1(c.name)), QString::fromUtf8(c.heading),
-                                      c.x, kHeadingsTop, c.width, 5, c.align, headingFont()));
-    Element rule = label(QStringLiteral("QRShape1"), {}, 0, kHeaderHeight - 1.2, width, 0.2);
-    rule.kind = ElementKind::Line;
-    band.elements.push_back(rule);
-    return band;
-}
-
-Band detailBand(const std::vector<Column>& columns) {
-    Band band(QStringLiteral("DetailBand1"), BandKind::Detail, kDetailHeight);
-    for (const Column& c : columns)
-        band.elements.push_back(dataField(QStringLiteral("db_%1").arg(QString::fromLatin1(c.name)),
-                                          QString::fromLatin1(c.field), c.x, 0.3, c.width, 4, c.align,
-                                          QString::fromLatin1(c.mask), dataFont()));
-    return band;
-}
+FontSpec dataFont() { return ListingDataFont(); }
 
 ReportLayout listing(const QString& title, const QString& heading, const std::vector<Column>& columns,
                      bool landscape = false) {
-    ReportLayout layout;
-    layout.title = title;
-    layout.page.landscape = landscape;
-    layout.bands.push_back(pageHeader(heading, columns, layout.page));
-    layout.bands.push_back(detailBand(columns));
-    return layout;
+    return ListingLayout(title, heading, columns, landscape);
 }
 
 const std::vector<Column> kArticleColumns = {
