@@ -67,6 +67,7 @@ public:
     bool leaveCountBox(int box);
     QString countLabel() const;
 
+    const TillContext& context() const { return context_; }
     TillPrinter& printer() { return printer_; }
     TillTable& table() { return table_; }
     std::string timeOfDay() const;

@@ -94,6 +94,11 @@ private:
     void writeTicket(int index);
     void closeTicket();
     void writeOpenTables();
+    // The till's sample: a voucher method coded above the 21 slots of old tills, a few sales
+    // paid with it, and a second shift on Fridays and Saturdays.
+    void addMethodAbove20(TTzDbf& methods);
+    int paymentMethod(int drawn) const;
+    static std::string shiftOf(Date day, int minutes);
     int pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }
 
     const SeedOptions& options_;
@@ -119,6 +124,7 @@ SeedSummary Seeder::run() {
         const Date day = first.addDays(d);
         if (day.year() != summary_.year) break;
         writeDay(day);
+        if (options_.afterDay) options_.afterDay(*dm_, day);
         if (options_.onDay) options_.onDay(d + 1);
     }
     writeOpenTables();
@@ -185,6 +191,7 @@ void Seeder::writeMasters() {
         set(methods, "INCREMENTA", cash);
         methods.Post();
     }
+    addMethodAbove20(methods);
     methods.Close();
 
     TTzDbf& fam = dm_->TB_FAMILIAS;
@@ -355,6 +362,7 @@ void Seeder::writeTicket(int index) {
     char time[16];
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", minutes / 60, minutes % 60, pick(0, 59));
     timeOfDay_ = time;
+    state_.shift_code = shiftOf(state_.work_date, minutes);
 
     TTzDbf& header = dm_->TB_CDTO_CAB;
     header.Append();
@@ -396,7 +404,7 @@ void Seeder::closeTicket() {
     header.Edit();
     dm_->RecalcTicketTotals();
     const bool shortPaid = pick(1, 100) <= 3;
-    const int method = pick(1, 10) <= 7 ? 1 : 2;
+    const int method = paymentMethod(pick(1, 10) <= 7 ? 1 : 2);
     setInt(header, "FPAGO", method);
     setInt(header, "FCOBRO", method);
     set(header, "SITUACION", shortPaid ? "I" : "C");
@@ -496,6 +504,33 @@ void Seeder::writeOpenTables() {
         ++summary_.tickets;
         ++summary_.openTables;
     }
+}
+
+constexpr int kVoucherMethod = 25;
+
+void Seeder::addMethodAbove20(TTzDbf& methods) {
+    methods.Append();
+    setInt(methods, "CODIGO", kVoucherMethod);
+    set(methods, "FPAGO", "CHEQUE RESTAURANTE");
+    set(methods, "INCREMENTA", "N");
+    methods.Post();
+    // The counter follows the highest code, as the parameters editor would leave it.
+    TTzDbf& c = dm_->TB_CONTROL;
+    c.FindExact(std::to_string(summary_.year));
+    c.Edit();
+    setInt(c, "N_FPAGO", kVoucherMethod);
+    c.Post();
+}
+
+// One sale in 37 is paid with the restaurant voucher; the draw keeps the random sequence.
+int Seeder::paymentMethod(int drawn) const { return summary_.tickets % 37 == 36 ? kVoucherMethod : drawn; }
+
+// A single shift on most days; Fridays and Saturdays a morning and an afternoon shift,
+// changing at five in the afternoon.
+std::string Seeder::shiftOf(Date day, int minutes) {
+    const int weekday = day.dayOfWeek();   // 1 Sunday .. 7 Saturday
+    if (weekday != 6 && weekday != 7) return "U";
+    return minutes < 17 * 60 ? "M" : "T";
 }
 
 }  // namespace

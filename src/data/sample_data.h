@@ -14,6 +14,8 @@
 
 namespace korban::data {
 
+class TDM_TABLAS;
+
 struct SeedOptions {
     std::filesystem::path dataFolder;   // holds control.dbf and the year folders
     int year = 0;                       // 0: the current year
@@ -28,6 +30,9 @@ struct SeedOptions {
     int openTables = 0;
     store::Date openDay;
     std::string openShift = "U";
+    // Called after each day's sales with the data module that wrote them (the sale tables
+    // open), so a tool can add what else a day leaves (payments out, collections, the till).
+    std::function<void(TDM_TABLAS& dm, store::Date day)> afterDay;
 };
 
 struct SeedSummary {

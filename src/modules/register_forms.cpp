@@ -3,6 +3,7 @@
 #include "app/form_launcher.h"
 #include "catalogue/tf_fpagos.h"
 #include "data/tdm_tablas.h"
+#include "cash/cash_forms.h"
 #include "devices/shell_devices.h"
 #include "maintenance/register_maintenance.h"
 #include "reports/report_forms.h"
@@ -30,6 +31,7 @@ void registerAllForms(app::ShellFormLauncher& launcher) {
         sales::Tf_vtdo_t_1024 terminal(*launcher.tables(), workstation, launcher.messages(), nullptr, parent);
         if (terminal.created()) terminal.exec();
     });
+    cash::RegisterCashForms(launcher);
 }
 
 void registerServices(app::ShellModel& shell, ui::MessageService& messages) {

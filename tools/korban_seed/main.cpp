@@ -1,6 +1,9 @@
 // korban-seed: fills a data folder with sample data through the data module's own rules, for
 // tests, benchmarks and the demo. DIR is the data folder (the one holding control.dbf).
 #include "data/sample_data.h"
+#ifdef KORBAN_SEED_CASH
+#include "cash/till_seed.h"
+#endif
 
 #include "store/errors.h"
 
@@ -8,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace {
@@ -75,12 +79,32 @@ int main(int argc, char** argv) {
     options.onDay = [](int day) {
         if (day % 30 == 0) std::fprintf(stderr, "  day %d\n", day);
     };
+#ifdef KORBAN_SEED_CASH
+    std::unique_ptr<korban::cash::CashSeeder> cash;
+    if (options.days > 0) {
+        options.afterDay = [&cash, &options](korban::data::TDM_TABLAS& dm, korban::store::Date day) {
+            if (!cash) {
+                const korban::store::Date yearEnd = korban::store::Date::fromYmd(day.year(), 12, 31);
+                const korban::store::Date last = day.addDays(options.days - 1);
+                cash = std::make_unique<korban::cash::CashSeeder>(last < yearEnd ? last : yearEnd);
+            }
+            cash->day(dm, day);
+        };
+    }
+#endif
     try {
         const auto s = korban::data::seedDataFolder(options);
         std::printf("year %d: %d families, %d articles, %d clients, %d providers, %d tickets (%d pending) with %d lines, "
                     "%d goods receipts, %d open tables\n",
                     s.year, s.families, s.articles, s.clients, s.providers, s.tickets, s.pendingTickets, s.lines,
                     s.receipts, s.openTables);
+#ifdef KORBAN_SEED_CASH
+        if (cash) {
+            const auto& c = cash->summary();
+            std::printf("%d tills (%d closed, %d short or over), %d payments out, %d cash-ins, %d collections\n", c.tills,
+                        c.closed, c.shortOrOver, c.paymentsOut, c.cashIns, c.collections);
+        }
+#endif
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korban-seed: %s\n", e.what());
         return 1;

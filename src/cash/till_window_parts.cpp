@@ -1,0 +1,93 @@
+#include "till_window_parts.h"
+
+#include "count_picture.h"
+#include "till_boxes.h"
+#include "till_session.h"
+
+#include "ui/touch_button.h"
+#include "ui/touch_keyboard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korban::cash {
+
+ui::PictureButton* MakeTillButton(QWidget* parent, const char* objectName, const QString& caption,
+                                  const QPixmap& picture, const QString& hint) {
+    auto* button = new ui::PictureButton(picture, caption, parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setCheckable(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(hint);
+    button->setAccessibleDescription(hint);
+    button->setMinimumSize(96, 72);
+    return button;
+}
+
+QWidget* MakeTotalCorner(QWidget* parent, QLabel*& total) {
+    auto* corner = new QWidget(parent);
+    auto* caption = new QLabel(QStringLiteral("Total contado :"), corner);
+    total = new QLabel(corner);
+    total->setObjectName(QStringLiteral("lb_total"));
+    total->setAccessibleName(QStringLiteral("Total contado"));
+    QFont bold = total->font();
+    bold.setBold(true);
+    bold.setPointSize(13);
+    total->setFont(bold);
+    total->setMinimumWidth(110);
+    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    total->setStyleSheet(QStringLiteral("color: #14205a;"));
+    auto* row = new QHBoxLayout(corner);
+    row->setContentsMargins(0, 0, 8, 0);
+    row->addWidget(caption);
+    row->addWidget(total);
+    return corner;
+}
+
+KeypadOverlay::KeypadOverlay(QWidget* window, int top) : QFrame(window), top_(top) {
+    setObjectName(QStringLiteral("pn_teclado"));
+    setAccessibleName(QStringLiteral("Teclado numérico"));
+    setFrameShape(QFrame::StyledPanel);
+    setStyleSheet(QStringLiteral("#pn_teclado { background: #dfe6f0; border: 2px solid #24386e; border-radius: 8px; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    keypad_ = new ui::NumericKeypad(this, true);
+    layout->addWidget(keypad_);
+    setFixedSize(210, 290);
+    moveToSide(false);
+    hide();
+}
+
+void KeypadOverlay::moveToSide(bool toTheRight) {
+    move(toTheRight ? kRightEdge : kLeftEdge, top_);
+    raise();
+}
+
+void KeypadOverlay::follow(TillBox* box, bool toTheRight) {
+    keypad_->setTarget(box);
+    moveToSide(toTheRight);
+}
+
+void KeypadOverlay::toggle() {
+    setVisible(!isVisible());
+    if (isVisible()) raise();
+}
+
+void WireCount(CountPanel* panel, TillSession& session, QLabel* total, KeypadOverlay* keypad) {
+    QObject::connect(panel, &CountPanel::changed, panel, [&session, total](int box, const QString& text) {
+        session.setCountText(box, text.toStdString());
+        total->setText(session.countLabel());
+    });
+    QObject::connect(panel, &CountPanel::left, panel, [&session, panel](int box) {
+        if (session.leaveCountBox(box)) return;
+        // Back to the box once the message is gone, so the wrong entry is mended first.
+        QTimer::singleShot(0, panel, [panel, box] { panel->box(box)->setFocus(Qt::OtherFocusReason); });
+    });
+    QObject::connect(panel, &CountPanel::focused, panel, [panel, keypad](int box) {
+        keypad->follow(panel->box(box), CountPanel::onTheLeft(box));
+    });
+}
+
+}  // namespace korban::cash
