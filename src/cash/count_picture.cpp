@@ -113,6 +113,12 @@ void DenominationPicture::paintEvent(QPaintEvent*) {
     else if (box_ < kDenominationCount) drawCoin(p, area, kCoins[box_ - 7]);
 }
 
+int CountPanel::indexOf(const QWidget* widget) const {
+    for (int i = 0; i < kCountBoxes; ++i)
+        if (boxes_[static_cast<std::size_t>(i)] == widget) return i;
+    return -1;
+}
+
 bool CountPanel::onTheLeft(int index) { return Denominations()[static_cast<std::size_t>(index)].note; }
 
 CountPanel::CountPanel(QWidget* parent) : QWidget(parent) {

@@ -36,6 +36,8 @@ public:
     explicit CountPanel(QWidget* parent = nullptr);
 
     TillBox* box(int index) const { return boxes_.at(static_cast<std::size_t>(index)); }
+    // The box's index, -1 for any other widget.
+    int indexOf(const QWidget* widget) const;
     // Whether a box is a note (or the vouchers): the keypad then stands on the right.
     static bool onTheLeft(int index);
 

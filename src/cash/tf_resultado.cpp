@@ -86,6 +86,7 @@ TF_resultado::TF_resultado(TillContext context, QWidget* parent)
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("PageControl1"));
+    pages_->setAccessibleName(QStringLiteral("Páginas de la caja"));
     pages_->addTab(listPage(), QStringLiteral("Resumen"));
     pages_->addTab(dayPage(), QStringLiteral("Dia Seleccionado"));
     pages_->addTab(methodsPage(), QStringLiteral("Formas de Cobro"));
@@ -134,7 +135,7 @@ TF_resultado::TF_resultado(TillContext context, QWidget* parent)
     keypad_ = new KeypadOverlay(this, kKeypadTop);
     WireCount(count_, *model_, total_, keypad_);
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
-        keypad_->moveToSide(false);
+        PlaceKeypadAfterTabChange(count_, keypad_);
         markTab(index);
     });
     markTab(0);

@@ -61,6 +61,7 @@ TF_resultado1::TF_resultado1(TillContext context, QWidget* parent)
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("PageControl1"));
+    pages_->setAccessibleName(QStringLiteral("Páginas de la caja"));
     pages_->addTab(dayPage(), QStringLiteral("Dia Seleccionado"));
     count_ = new CountPanel(this);
     pages_->addTab(count_, QStringLiteral("Cuadre Caja"));
@@ -104,8 +105,8 @@ TF_resultado1::TF_resultado1(TillContext context, QWidget* parent)
     keypad_ = new KeypadOverlay(this, kKeypadTop);
     WireCount(count_, *model_, total_, keypad_);
     connect(cambio_, &TillBox::focused, this, [this] { keypad_->follow(cambio_, true); });
-    // Changing the tab puts the keypad back on the left.
-    connect(pages_, &QTabWidget::currentChanged, this, [this] { keypad_->moveToSide(false); });
+    // After a change of tab the keypad stands beside the focused box, or on the left.
+    connect(pages_, &QTabWidget::currentChanged, this, [this] { PlaceKeypadAfterTabChange(count_, keypad_); });
 
     auto* pin = new ui::WindowPin(this);
     pin->centerWhenShown(parent);

@@ -7,6 +7,7 @@
 #include "ui/touch_button.h"
 #include "ui/touch_keyboard.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -73,6 +74,12 @@ void KeypadOverlay::follow(TillBox* box, bool toTheRight) {
 void KeypadOverlay::toggle() {
     setVisible(!isVisible());
     if (isVisible()) raise();
+}
+
+void PlaceKeypadAfterTabChange(CountPanel* panel, KeypadOverlay* keypad) {
+    const int box = panel->indexOf(QApplication::focusWidget());
+    if (box >= 0) keypad->follow(panel->box(box), CountPanel::onTheLeft(box));
+    else keypad->moveToSide(false);
 }
 
 void WireCount(CountPanel* panel, TillSession& session, QLabel* total, KeypadOverlay* keypad) {

@@ -50,6 +50,9 @@ private:
     int top_;
 };
 
+// After a change of tab: beside the count box that has the focus, else on the left.
+void PlaceKeypadAfterTabChange(CountPanel* panel, KeypadOverlay* keypad);
+
 // Connects the count boxes to the model: every change recomputes the total shown in `total`,
 // leaving a box checks it (the message, and the box gets the focus back), a box taking the
 // focus takes the keypad.

@@ -89,7 +89,7 @@ reports::ReportLayout tillListLayout(store::Date from, store::Date to) {
         const QString field = QString::fromLatin1(c.field);
         if (QString::fromLatin1(c.mask).isEmpty() || field == QLatin1String("CAMBIO_EU")) continue;
         summary.elements.push_back(reports::sumOf(QStringLiteral("sum_%1").arg(QString::fromLatin1(c.name)),
-                                                  QStringLiteral("SUM(TB_Caja.%1)").arg(field), c.x, 1.6, c.width, 4,
+                                                  QStringLiteral("TB_Caja.%1").arg(field), c.x, 1.6, c.width, 4,
                                                   QString::fromLatin1(kMask), false, bold));
     }
     l.bands.push_back(std::move(summary));
