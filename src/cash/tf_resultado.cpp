@@ -1,15 +1,14 @@
 #include "tf_resultado.h"
 
 #include "count_picture.h"
-#include "till_manager.h"
 #include "till_grid.h"
+#include "till_manager.h"
 #include "till_pictures.h"
 #include "till_texts.h"
 #include "till_window_parts.h"
 #include "to_caja.h"
 #include "tprn_r_cajas.h"
 
-#include "app/menu_pictures.h"
 #include "reports/report_icons.h"
 #include "reports/tqr_standard_preview.h"
 #include "ui/dialog_frame.h"
@@ -94,43 +93,17 @@ TF_resultado::TF_resultado(TillContext context, QWidget* parent)
     pages_->addTab(count_, QStringLiteral("Cuadre Caja"));
     pages_->setCornerWidget(MakeTotalCorner(this, total_), Qt::TopRightCorner);
 
-    auto* abrir = MakeTillButton(this, "btn_caja", QStringLiteral("Abrir Caja"), OpenTillPicture(64),
-                                 QStringLiteral("ABRIMOS la Caja para la fecha actual "));
-    auto* cerrar = MakeTillButton(this, "fcImageBtn4", QStringLiteral("Cerrar Caja"), CloseTillPicture(64),
-                                  QStringLiteral("CERRAMOS la Caja para la fecha actual "));
-    auto* imprimir = MakeTillButton(this, "Btn_Imprimir", QStringLiteral("Imprimir"),
-                                    reports::ReportIconPixmap(reports::kPrint), QStringLiteral("Consulta Impresa CAJA ACTUAL"));
+    const TillButtons buttons = MakeTillButtons(this);
     auto* listado = MakeTillButton(this, "BOTON_PREVIEW", QStringLiteral("Listado"), TillListPicture(64),
                                    QStringLiteral("Consulta Impresa CAJA ACTUAL"));
-    auto* teclado = MakeTillButton(this, "btn_keyboard", QStringLiteral("Teclado"), KeypadPicture(64),
-                                   QStringLiteral("Apertura TECLADO en pantalla"));
-    auto* salir = MakeTillButton(this, "btn_salir", QStringLiteral("Salir"), app::ExitPicture(64),
-                                 QStringLiteral("Salir del módulo Actual"));
-    connect(abrir, &QAbstractButton::clicked, this, &TF_resultado::btn_cajaClick);
-    connect(cerrar, &QAbstractButton::clicked, this, &TF_resultado::fcImageBtn4Click);
-    connect(imprimir, &QAbstractButton::clicked, this, &TF_resultado::Btn_ImprimirClick);
+    connect(buttons.abrir, &QAbstractButton::clicked, this, &TF_resultado::btn_cajaClick);
+    connect(buttons.cerrar, &QAbstractButton::clicked, this, &TF_resultado::fcImageBtn4Click);
+    connect(buttons.imprimir, &QAbstractButton::clicked, this, &TF_resultado::Btn_ImprimirClick);
     connect(listado, &QAbstractButton::clicked, this, &TF_resultado::BOTON_PREVIEWClick);
-    connect(teclado, &QAbstractButton::clicked, this, &TF_resultado::btn_keyboardClick);
-    connect(salir, &QAbstractButton::clicked, this, &TF_resultado::btn_salirClick);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    for (QWidget* b : {static_cast<QWidget*>(abrir), static_cast<QWidget*>(cerrar), static_cast<QWidget*>(imprimir),
-                       static_cast<QWidget*>(listado), static_cast<QWidget*>(teclado)})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(salir);
-
-    auto* content = new QVBoxLayout;
-    content->setContentsMargins(10, 4, 10, 8);
-    content->setSpacing(4);
-    content->addWidget(turno_);
-    content->addWidget(pages_, 1);
-    content->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(0);
-    layout->addWidget(ui::makeTitleBand(windowTitle(), this));
-    layout->addLayout(content, 1);
+    connect(buttons.teclado, &QAbstractButton::clicked, this, &TF_resultado::btn_keyboardClick);
+    connect(buttons.salir, &QAbstractButton::clicked, this, &TF_resultado::btn_salirClick);
+    LayOutTillWindow(this, turno_, pages_, {buttons.abrir, buttons.cerrar, buttons.imprimir, listado, buttons.teclado},
+                     buttons.salir);
 
     keypad_ = new KeypadOverlay(this, kKeypadTop);
     WireCount(count_, *model_, total_, keypad_);

@@ -1,19 +1,15 @@
 #include "tf_resultado1.h"
 
 #include "count_picture.h"
-#include "till_desk.h"
 #include "till_boxes.h"
-#include "till_pictures.h"
+#include "till_desk.h"
 #include "till_window_parts.h"
 
-#include "app/menu_pictures.h"
-#include "reports/report_icons.h"
 #include "ui/dialog_frame.h"
 #include "ui/touch_button.h"
 #include "ui/window_pin.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,40 +63,15 @@ TF_resultado1::TF_resultado1(TillContext context, QWidget* parent)
     pages_->addTab(count_, QStringLiteral("Cuadre Caja"));
     pages_->setCornerWidget(MakeTotalCorner(this, total_), Qt::TopRightCorner);
 
-    abrir_ = MakeTillButton(this, "btn_caja", QStringLiteral("Abrir Caja"), OpenTillPicture(64),
-                            QStringLiteral("ABRIMOS la Caja para la fecha actual "));
-    cerrar_ = MakeTillButton(this, "fcImageBtn4", QStringLiteral("Cerrar Caja"), CloseTillPicture(64),
-                             QStringLiteral("CERRAMOS la Caja para la fecha actual "));
-    auto* imprimir = MakeTillButton(this, "Btn_Imprimir", QStringLiteral("Imprimir"),
-                                    reports::ReportIconPixmap(reports::kPrint), QStringLiteral("Consulta Impresa CAJA ACTUAL"));
-    auto* teclado = MakeTillButton(this, "btn_keyboard", QStringLiteral("Teclado"), KeypadPicture(64),
-                                   QStringLiteral("Apertura TECLADO en pantalla"));
-    auto* salir = MakeTillButton(this, "btn_salir", QStringLiteral("Salir"), app::ExitPicture(64),
-                                 QStringLiteral("Salir del módulo Actual"));
+    const TillButtons buttons = MakeTillButtons(this);
+    abrir_ = buttons.abrir;
+    cerrar_ = buttons.cerrar;
     connect(abrir_, &QAbstractButton::clicked, this, &TF_resultado1::btn_cajaClick);
     connect(cerrar_, &QAbstractButton::clicked, this, &TF_resultado1::fcImageBtn4Click);
-    connect(imprimir, &QAbstractButton::clicked, this, &TF_resultado1::Btn_ImprimirClick);
-    connect(teclado, &QAbstractButton::clicked, this, &TF_resultado1::btn_keyboardClick);
-    connect(salir, &QAbstractButton::clicked, this, &TF_resultado1::btn_salirClick);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    for (QWidget* b : {static_cast<QWidget*>(abrir_), static_cast<QWidget*>(cerrar_), static_cast<QWidget*>(imprimir),
-                       static_cast<QWidget*>(teclado)})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(salir);
-    auto* content = new QVBoxLayout;
-    content->setContentsMargins(10, 4, 10, 8);
-    content->setSpacing(4);
-    content->addWidget(turno_);
-    content->addWidget(pages_, 1);
-    content->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(0);
-    layout->addWidget(ui::makeTitleBand(windowTitle(), this));
-    layout->addLayout(content, 1);
+    connect(buttons.imprimir, &QAbstractButton::clicked, this, &TF_resultado1::Btn_ImprimirClick);
+    connect(buttons.teclado, &QAbstractButton::clicked, this, &TF_resultado1::btn_keyboardClick);
+    connect(buttons.salir, &QAbstractButton::clicked, this, &TF_resultado1::btn_salirClick);
+    LayOutTillWindow(this, turno_, pages_, {abrir_, cerrar_, buttons.imprimir, buttons.teclado}, buttons.salir);
 
     keypad_ = new KeypadOverlay(this, kKeypadTop);
     WireCount(count_, *model_, total_, keypad_);

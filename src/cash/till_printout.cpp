@@ -18,31 +18,18 @@ std::string nameLabel(const std::string& name, int width = 27) {
     return app::CharCount(label) >= width ? label : app::PadLeft(label, width);
 }
 
-void addDenominations(std::vector<PrintPair>& pairs, const TillCount& count) {
-    for (int box = 0; box < kDenominationCount; ++box)
-        if (count.printed(box))
-            pairs.push_back({app::PadLeft(Denominations()[static_cast<std::size_t>(box)].printLabel, 20),
-                             app::Trim(count.text(box))});
-}
-
-void addVouchers(std::vector<PrintPair>& pairs, const TillCount& count) {
-    if (count.printed(kVoucherBox))
-        pairs.push_back({Denominations()[kVoucherBox].printLabel, app::Trim(count.text(kVoucherBox))});
-}
-
-}  // namespace
-
-TillPrintout WaiterPrintout(const Till& till, const TillCount& count, const std::string& timeOfDay) {
+// The figures both printouts list, in their order; the two printouts spell the float's and
+// the other methods' labels each their own way.
+std::vector<PrintPair> figureRows(const Till& till, const char* floatLabel, const char* othersLabel) {
     const TillTotals& s = till.totals;
-    TillPrintout p{"ARQUEO CAJA", subtitle(till, timeOfDay), {}};
-    p.pairs = {
+    return {
         {"     Pendientes de Cobro : ", FormatEuros(s.P_COBRO_EU)},
         {"     Pendientes Cobrados : ", FormatEuros(s.COBRADO_EU)},
         {"          Pagos por Caja : ", FormatEuros(s.PAGOS_EU)},
-        {"     Cambio Día Anterior : ", FormatEuros(till.CAMBIO_EU)},
+        {floatLabel, FormatEuros(till.CAMBIO_EU)},
         {"            Caja del Día : ", FormatEuros(till.CAJA_EU)},
         {"        Efectivo en Caja : ", FormatEuros(till.EFECTIVO_EU())},
-        {"           Otras F.Cobro : ", FormatEuros(s.TARJETA_EU)},
+        {othersLabel, FormatEuros(s.TARJETA_EU)},
         kRule,
         {"          Nº Operaciones : ", std::to_string(till.N_OP)},
         {"                Abiertas : ", std::to_string(s.N_OP_P)},
@@ -52,12 +39,28 @@ TillPrintout WaiterPrintout(const Till& till, const TillCount& count, const std:
         {"               Anticipos : ", FormatEuros(s.ANTICIPO)},
         {"          Prestamos Caja : ", FormatEuros(s.PRESTAMO)},
     };
+}
+
+// The head of a count section: its heading, the vouchers, then each note and coin counted.
+void addCountHead(std::vector<PrintPair>& pairs, const char* heading, const TillCount& count) {
+    pairs.push_back(kRule);
+    pairs.push_back({heading, kHeadingValue});
+    if (count.printed(kVoucherBox))
+        pairs.push_back({Denominations()[kVoucherBox].printLabel, app::Trim(count.text(kVoucherBox))});
+    for (int box = 0; box < kDenominationCount; ++box)
+        if (count.printed(box))
+            pairs.push_back({app::PadLeft(Denominations()[static_cast<std::size_t>(box)].printLabel, 20),
+                             app::Trim(count.text(box))});
+    pairs.push_back(kRule);
+}
+
+}  // namespace
+
+TillPrintout WaiterPrintout(const Till& till, const TillCount& count, const std::string& timeOfDay) {
+    TillPrintout p{"ARQUEO CAJA", subtitle(till, timeOfDay),
+                   figureRows(till, "     Cambio Día Anterior : ", "           Otras F.Cobro : ")};
     if (!count.touched()) return p;
-    p.pairs.push_back(kRule);
-    p.pairs.push_back({"RECUENTO CAJA", kHeadingValue});
-    addVouchers(p.pairs, count);
-    addDenominations(p.pairs, count);
-    p.pairs.push_back(kRule);
+    addCountHead(p.pairs, "RECUENTO CAJA", count);
     p.pairs.push_back({"         RECUENTO DE CAJA : ", FormatEuros(count.total())});
     p.pairs.push_back({"           TOTAL EFECTIVO : ", FormatEuros(till.EFECTIVO_EU())});
     p.pairs.push_back({"           ARQUEO DE CAJA : ", FormatEuros(count.total() - till.EFECTIVO_EU())});
@@ -66,38 +69,17 @@ TillPrintout WaiterPrintout(const Till& till, const TillCount& count, const std:
 
 TillPrintout ManagerPrintout(const Till& till, const TillFigures& figures, const TillCount& count,
                              const std::string& timeOfDay) {
-    const TillTotals& s = till.totals;
-    TillPrintout p{"RESUMEN CAJA", subtitle(till, timeOfDay), {}};
-    p.pairs = {
-        {"       VENTAS REALIZADAS : ", FormatEuros(s.CREDITO_EU)},
-        {"     Pendientes de Cobro : ", FormatEuros(s.P_COBRO_EU)},
-        {"     Pendientes Cobrados : ", FormatEuros(s.COBRADO_EU)},
-        {"          Pagos por Caja : ", FormatEuros(s.PAGOS_EU)},
-        {"     Cambio Dia Anterior : ", FormatEuros(till.CAMBIO_EU)},
-        {"            Caja del Día : ", FormatEuros(till.CAJA_EU)},
-        {"        Efectivo en Caja : ", FormatEuros(till.EFECTIVO_EU())},
-        {"           Otros F.Cobro : ", FormatEuros(s.TARJETA_EU)},
-        kRule,
-        {"          Nº Operaciones : ", std::to_string(till.N_OP)},
-        {"                Abiertas : ", std::to_string(s.N_OP_P)},
-        {"                Cerradas : ", std::to_string(s.N_OP_C)},
-        {"               Impagadas : ", std::to_string(s.N_OP_I)},
-        kRule,
-        {"               Anticipos : ", FormatEuros(s.ANTICIPO)},
-        {"          Prestamos Caja : ", FormatEuros(s.PRESTAMO)},
-        kRule,
-        {"       FORMAS DE COBRO", kHeadingValue},
-    };
+    TillPrintout p{"RESUMEN CAJA", subtitle(till, timeOfDay), {{"       VENTAS REALIZADAS : ", FormatEuros(till.totals.CREDITO_EU)}}};
+    for (PrintPair& row : figureRows(till, "     Cambio Dia Anterior : ", "           Otros F.Cobro : "))
+        p.pairs.push_back(std::move(row));
+    p.pairs.push_back(kRule);
+    p.pairs.push_back({"       FORMAS DE COBRO", kHeadingValue});
     for (const MethodTotal& m : figures.methods) p.pairs.push_back({nameLabel(m.name), FormatEuros(m.total)});
     p.pairs.push_back(kRule);
     p.pairs.push_back({"        VENTAS OPERADORES", kHeadingValue});
     for (const WaiterTotal& w : figures.waiters) p.pairs.push_back({nameLabel(w.name), FormatEuros(w.total)});
     if (!count.touched()) return p;
-    p.pairs.push_back(kRule);
-    p.pairs.push_back({"        RECUENTO MONEDAS", kHeadingValue});
-    addVouchers(p.pairs, count);
-    addDenominations(p.pairs, count);
-    p.pairs.push_back(kRule);
+    addCountHead(p.pairs, "        RECUENTO MONEDAS", count);
     p.pairs.push_back({"         RECUENTO MONEDAS : ", FormatEuros(count.cash())});
     p.pairs.push_back(kRule);
     p.pairs.push_back({"         EFECTIVO EN CAJA : ", FormatEuros(till.EFECTIVO_EU())});

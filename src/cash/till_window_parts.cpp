@@ -2,7 +2,12 @@
 
 #include "count_picture.h"
 #include "till_boxes.h"
+#include "till_pictures.h"
 #include "till_session.h"
+
+#include "app/menu_pictures.h"
+#include "reports/report_icons.h"
+#include "ui/dialog_frame.h"
 
 #include "ui/touch_button.h"
 #include "ui/touch_keyboard.h"
@@ -10,6 +15,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,6 +31,41 @@ ui::PictureButton* MakeTillButton(QWidget* parent, const char* objectName, const
     button->setAccessibleDescription(hint);
     button->setMinimumSize(96, 72);
     return button;
+}
+
+TillButtons MakeTillButtons(QWidget* window) {
+    return {
+        MakeTillButton(window, "btn_caja", QStringLiteral("Abrir Caja"), OpenTillPicture(64),
+                       QStringLiteral("ABRIMOS la Caja para la fecha actual ")),
+        MakeTillButton(window, "fcImageBtn4", QStringLiteral("Cerrar Caja"), CloseTillPicture(64),
+                       QStringLiteral("CERRAMOS la Caja para la fecha actual ")),
+        MakeTillButton(window, "Btn_Imprimir", QStringLiteral("Imprimir"), reports::ReportIconPixmap(reports::kPrint),
+                       QStringLiteral("Consulta Impresa CAJA ACTUAL")),
+        MakeTillButton(window, "btn_keyboard", QStringLiteral("Teclado"), KeypadPicture(64),
+                       QStringLiteral("Apertura TECLADO en pantalla")),
+        MakeTillButton(window, "btn_salir", QStringLiteral("Salir"), app::ExitPicture(64),
+                       QStringLiteral("Salir del módulo Actual")),
+    };
+}
+
+void LayOutTillWindow(QWidget* window, QLabel* shift, QTabWidget* pages, const std::vector<QWidget*>& buttons,
+                      QWidget* exit) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    for (QWidget* b : buttons) row->addWidget(b);
+    row->addStretch(1);
+    row->addWidget(exit);
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(10, 4, 10, 8);
+    content->setSpacing(4);
+    content->addWidget(shift);
+    content->addWidget(pages, 1);
+    content->addLayout(row);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addWidget(ui::makeTitleBand(window->windowTitle(), window));
+    layout->addLayout(content, 1);
 }
 
 QWidget* MakeTotalCorner(QWidget* parent, QLabel*& total) {

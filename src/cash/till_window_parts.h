@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <vector>
+
 class QLabel;
 class QTabWidget;
 
@@ -30,6 +32,21 @@ ui::PictureButton* MakeTillButton(QWidget* parent, const char* objectName, const
 // The counted total shown beside the tabs ("Total contado : 63,5 €"): the corner widget, with
 // the label the count writes to in `total`.
 QWidget* MakeTotalCorner(QWidget* parent, QLabel*& total);
+
+// The buttons both till windows have, with their pictures, captions and hints.
+struct TillButtons {
+    ui::PictureButton* abrir;      // btn_caja
+    ui::PictureButton* cerrar;     // fcImageBtn4
+    ui::PictureButton* imprimir;   // Btn_Imprimir
+    ui::PictureButton* teclado;    // btn_keyboard
+    ui::PictureButton* salir;      // btn_salir
+};
+TillButtons MakeTillButtons(QWidget* window);
+
+// A till window's layout: its title band, the shift's name, the tabs, then a row of buttons
+// with the exit apart on the right.
+void LayOutTillWindow(QWidget* window, QLabel* shift, QTabWidget* pages, const std::vector<QWidget*>& buttons,
+                      QWidget* exit);
 
 class KeypadOverlay : public QFrame {
     Q_OBJECT

@@ -4,6 +4,7 @@
 // collections and payment methods as the other functions of the program leave them.
 #pragma once
 
+#include "cash_values.h"
 #include "data/data_test_util.h"
 #include "devices/device_test_util.h"
 

@@ -1,6 +1,8 @@
 // The count and the amounts typed into the till's boxes: totals of both windows, the boxes that
 // print, half-typed entries that keep the last total, everything that is refused (and why),
 // the "%8.2n" and shortest forms, and the float calculator's arithmetic.
+#include "cash_values.h"
+
 #include "cash/amount_text.h"
 #include "cash/calculator_tape.h"
 #include "cash/till_count.h"
@@ -9,15 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace korban::cash;
+using korban::testing::box;
+using korban::testing::m;
 
 namespace {
-
-Money m(const char* text) { return Money::parse(text); }
-int boxOf(char letter) {
-    for (int i = 0; i < kCountBoxes; ++i)
-        if (Denominations()[static_cast<std::size_t>(i)].box == letter) return i;
-    return -1;
-}
 
 struct CountCase {
     const char* name;
@@ -44,9 +41,9 @@ class Count : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(Count, TotalsOfBothWindows) {
     TillCount waiter(false), manager(true);
-    for (auto [box, text] : GetParam().boxes) {
-        waiter.setText(boxOf(box), text);
-        manager.setText(boxOf(box), text);
+    for (auto [letter, text] : GetParam().boxes) {
+        waiter.setText(box(letter), text);
+        manager.setText(box(letter), text);
     }
     EXPECT_FALSE(waiter.check());
     EXPECT_EQ(waiter.total(), m(GetParam().waiterTotal));
@@ -62,22 +59,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, Count, ::testing::ValuesIn(kCounts),
 TEST(CountBoxes, PrintedWhenNeitherBlankNorZeroAndTouchedEvenWhenBlankAgain) {
     TillCount count;
     EXPECT_FALSE(count.touched());
-    count.setText(boxOf('K'), "0");
-    count.setText(boxOf('L'), " ");
-    count.setText(boxOf('M'), "2");
-    EXPECT_FALSE(count.printed(boxOf('K')));
-    EXPECT_FALSE(count.printed(boxOf('L')));
-    EXPECT_TRUE(count.printed(boxOf('M')));
-    count.setText(boxOf('M'), "");
+    count.setText(box('K'), "0");
+    count.setText(box('L'), " ");
+    count.setText(box('M'), "2");
+    EXPECT_FALSE(count.printed(box('K')));
+    EXPECT_FALSE(count.printed(box('L')));
+    EXPECT_TRUE(count.printed(box('M')));
+    count.setText(box('M'), "");
     EXPECT_TRUE(count.touched());
     EXPECT_TRUE(count.total().isZero());
 }
 
 TEST(CountBoxes, AHalfTypedOrWrongBoxKeepsTheLastTotalAndNamesItself) {
     TillCount count(true);
-    count.setText(boxOf('K'), "3");
+    count.setText(box('K'), "3");
     const struct {
-        char box;
+        char letter;
         const char* text;
         const char* reason;
     } refused[] = {
@@ -91,21 +88,21 @@ TEST(CountBoxes, AHalfTypedOrWrongBoxKeepsTheLastTotalAndNamesItself) {
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.text);
-        const std::string before = count.text(boxOf(r.box));
-        count.setText(boxOf(r.box), r.text);
+        const std::string before = count.text(box(r.letter));
+        count.setText(box(r.letter), r.text);
         EXPECT_EQ(count.total(), m("60"));
         const auto problem = count.check();
         ASSERT_TRUE(problem);
         EXPECT_EQ(problem->text, r.reason);
-        EXPECT_EQ(count.checkBox(boxOf(r.box))->text, r.reason);
-        count.setText(boxOf(r.box), before);
+        EXPECT_EQ(count.checkBox(box(r.letter))->text, r.reason);
+        count.setText(box(r.letter), before);
     }
     // Each box within limits, the sum above them.
-    count.setText(boxOf('O'), "1999");
-    count.setText(boxOf('N'), "100");
+    count.setText(box('O'), "1999");
+    count.setText(box('N'), "100");
     ASSERT_TRUE(count.check());
     EXPECT_EQ(count.check()->text, "El recuento 1.019.560,00 supera el máximo de la caja (999.999,99).");
-    count.setText(boxOf('N'), "");
+    count.setText(box('N'), "");
     EXPECT_FALSE(count.check());
     EXPECT_EQ(count.total(), m("999560"));
 }

@@ -11,16 +11,11 @@
 using namespace korban;
 using cash::Money;
 using korban::testing::CashTest;
+using korban::testing::box;
+using korban::testing::m;
 using ::testing::HasSubstr;
 
 namespace {
-
-Money m(const char* text) { return Money::parse(text); }
-int box(char letter) {
-    for (int i = 0; i < cash::kCountBoxes; ++i)
-        if (cash::Denominations()[static_cast<std::size_t>(i)].box == letter) return i;
-    return -1;
-}
 
 using Desk = CashTest;
 

@@ -14,11 +14,11 @@
 using namespace korban;
 using cash::Money;
 using korban::testing::CashTest;
+using korban::testing::box;
+using korban::testing::m;
 using ::testing::HasSubstr;
 
 namespace {
-
-Money m(const char* text) { return Money::parse(text); }
 
 class Manager : public CashTest {
 protected:

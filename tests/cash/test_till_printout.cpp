@@ -17,10 +17,10 @@
 using namespace korban;
 using cash::Money;
 using korban::testing::CashTest;
+using korban::testing::box;
+using korban::testing::m;
 
 namespace {
-
-Money m(const char* text) { return Money::parse(text); }
 
 // A till of 10/03/2014 "M" with every figure set, as a refresh leaves it.
 cash::Till sampleTill() {

@@ -13,10 +13,10 @@
 using namespace korban;
 using cash::Money;
 using korban::testing::CashTest;
+using korban::testing::box;
+using korban::testing::m;
 
 namespace {
-
-Money m(const char* text) { return Money::parse(text); }
 
 struct RefreshCase {
     const char* name;

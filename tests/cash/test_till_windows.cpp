@@ -26,10 +26,10 @@
 using namespace korban;
 using cash::Money;
 using korban::testing::CashTest;
+using korban::testing::box;
+using korban::testing::m;
 
 namespace {
-
-Money m(const char* text) { return Money::parse(text); }
 
 class Windows : public CashTest {
 protected:
