@@ -1,5 +1,6 @@
 #include "till_manager.h"
 
+#include "period_walk.h"
 #include "till_texts.h"
 
 #include "app/text_helpers.h"
@@ -138,35 +139,23 @@ bool TillManager::canListTills() {
     return false;
 }
 
-std::optional<store::Date> TillManager::readDate(const std::string& text) {
-    const std::string trimmed = app::Trim(text);
-    const store::Date date = store::Date::fromDmy(trimmed);
-    if (date.isBlank()) {
-        context_.messages.warning(texts::kBadDateTitle,
-                                  QString::fromStdString("'" + trimmed + "' no es una fecha válida (dd/mm/aaaa)."));
-        return std::nullopt;
-    }
-    return date;
-}
-
 std::optional<TillManager::TillRange> TillManager::tillsBetween(const std::string& fromText, const std::string& toText) {
-    const std::optional<store::Date> from = readDate(fromText);
-    if (!from) return std::nullopt;
-    const std::optional<store::Date> to = readDate(toText);
-    if (!to) return std::nullopt;
-    if (*to < *from) {
-        context_.messages.information(texts::kBadDateTitle, texts::kReversedRange);
+    // The same date checks and messages as every other period of the cash functions.
+    const PeriodCheck checked = CheckPeriod(fromText, toText);
+    if (!checked.period) {
+        context_.messages.warning(QString::fromStdString(checked.title), QString::fromStdString(checked.text));
         return std::nullopt;
     }
+    const store::Date from = checked.period->first, to = checked.period->last;
     const int year = context_.state.work_year;
-    if (from->year() != year || to->year() != year) {
+    if (from.year() != year || to.year() != year) {
         context_.messages.information(
-            texts::kBadDateTitle,
+            kDateErrorTitle,
             QString::fromStdString("Las cajas de cada año están en la carpeta de ese año: elija fechas de " +
                                    std::to_string(year) + "."));
         return std::nullopt;
     }
-    TillRange range{*from, *to, table_.between(*from, *to)};
+    TillRange range{from, to, table_.between(from, to)};
     if (range.tills.empty()) {
         context_.messages.information(texts::kEmptyTillsTitle, texts::kNoTillsInRange);
         return std::nullopt;

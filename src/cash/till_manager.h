@@ -57,7 +57,6 @@ public:
 
 private:
     void replace(int row, const Till& till);
-    std::optional<store::Date> readDate(const std::string& text);
 
     std::vector<Till> tills_;
     int selected_ = -1;

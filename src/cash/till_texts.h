@@ -34,8 +34,6 @@ inline constexpr const char* kTillLocked = "Otro puesto está guardando esta caj
 inline constexpr const char* kTillsLocked = "Otro puesto está abriendo una caja. Inténtelo de nuevo en un momento.";
 inline constexpr const char* kCountTitle = "Recuento de Caja";
 inline constexpr const char* kFloatTitle = "Cambio día Anterior";
-inline constexpr const char* kBadDateTitle = "Fecha incorrecta";
-inline constexpr const char* kReversedRange = "La Fecha Inicial no puede ser mayor que la Final";
 inline constexpr const char* kNoTillsInRange = "No hay cajas entre esas fechas.";
 
 }  // namespace korban::cash::texts

@@ -142,9 +142,9 @@ TEST_F(Manager, TheListOfTillsChecksItsDates) {
         const char* to;
         const char* message;
     } refused[] = {
-        {"31/02/2014", "10/03/2014", "'31/02/2014' no es una fecha válida (dd/mm/aaaa)."},
-        {"  /  /    ", "10/03/2014", "'/  /' no es una fecha válida (dd/mm/aaaa)."},
-        {"10/03/2014", "09/03/2014", "La Fecha Inicial no puede ser mayor que la Final"},
+        {"31/02/2014", "10/03/2014", "La fecha «31/02/2014» no existe.\rEscriba el día, el mes y el año como dd/mm/aaaa."},
+        {"10/03/2014", "  /  /    ", "La fecha «/  /» no existe.\rEscriba el día, el mes y el año como dd/mm/aaaa."},
+        {"10/03/2014", "09/03/2014", "La fecha Inicial no puede ser mayor que la final."},
         {"01/12/2013", "10/03/2014", "Las cajas de cada año están en la carpeta de ese año: elija fechas de 2014."},
         {"01/01/2014", "07/03/2014", "No hay cajas entre esas fechas."},
     };

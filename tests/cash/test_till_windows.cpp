@@ -253,7 +253,7 @@ TEST_F(Windows, RefreshShowsTheMethodsAndTheListGoesToThePreview) {
     boxes.clear();
     button(w, "BOTON_PREVIEW")->click();
     EXPECT_TRUE(title.empty());
-    EXPECT_EQ(boxes.last().text, "La Fecha Inicial no puede ser mayor que la Final");
+    EXPECT_EQ(boxes.last().text, "La fecha Inicial no puede ser mayor que la final.");
 }
 
 }  // namespace
