@@ -113,8 +113,12 @@ QVariant TillGridModel::data(const QModelIndex& index, int role) const {
 
 QVariant TillGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(kColumns[section].title);
-    if (role == Qt::SizeHintRole) return QSize(kColumns[section].width, 34);
+    const QString title = QString::fromUtf8(kColumns[section].title);
+    // The longer titles do not fit their amount columns at the touch font: they take two lines
+    // rather than losing their ends.
+    if (role == Qt::DisplayRole) return title.size() > 8 ? QString(title).replace(title.indexOf(u' '), 1, u'\n') : title;
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) return title;
+    if (role == Qt::SizeHintRole) return QSize(kColumns[section].width, 50);
     return {};
 }
 

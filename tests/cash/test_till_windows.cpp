@@ -170,7 +170,7 @@ TEST_F(Windows, TheManagersListStoresWhatIsTypedInItsCells) {
     ASSERT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(w.shown("CAMBIO_EU")->text(), "150,00 €");
-    EXPECT_EQ(grid->model()->headerData(cash::TillGridModel::Cambio, Qt::Horizontal).toString(), "Cambio Dia ant.");
+    EXPECT_EQ(grid->model()->headerData(cash::TillGridModel::Cambio, Qt::Horizontal, Qt::ToolTipRole).toString(), "Cambio Dia ant.");
 
     // "s" and Enter in the "?" cell close the till without a question, refreshed first.
     focus(grid);
