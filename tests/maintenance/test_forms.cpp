@@ -420,3 +420,30 @@ TEST_F(FormsTest, MenuEntriesOpenTheirForms) {
     expectSortHandlesClosed();
     EXPECT_TRUE(shown().isEmpty());
 }
+
+// The menu's own handles (the control record read at start-up, a function's tables left open)
+// must not count as another workstation: a restore from the menu closes them first.
+TEST_F(FormsTest, RestoreFromTheMenuIsNotStoppedByThisWorkstationsOwnHandles) {
+    for (store::TTzDbf* handle : {&tables->TB_CONTROL, &tables->TB_CAJA}) {   // made on the first opening
+        handle->Open();
+        handle->Close();
+    }
+    ASSERT_TRUE(app::ZipFolder(shell.data_folder, (fs::path(shell.copyFolder()) / "COPIA.ZIP").string(), "zbt4710"));
+    const auto copied = Snapshot(dataPath());
+    writeAll(dataPath("datos_f.dbf").string(), "changed after the copy");
+    app::ShellFormLauncher launcher(nullptr, messages, nullptr);
+    launcher.setWorkstation(&workstation);
+    launcher.setTables(tables.get());
+    RegisterMaintenanceForms(launcher);
+    tables->TB_CONTROL.Open();
+    tables->TB_CAJA.Open();
+    QTimer::singleShot(0, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) QTest::keyClick(modal, Qt::Key_Return);
+    });
+    EXPECT_TRUE(launcher.open(app::FormId::Restaurar));
+    const QStringList texts = shown();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[1].startsWith("Operación Completa. / Proceso de Restauración Finalizado.")) << texts[1].toStdString();
+    EXPECT_TRUE(Snapshot(dataPath()) == copied) << "the copy's files are back";
+    EXPECT_FALSE(tables->TB_CONTROL.Active());
+}
