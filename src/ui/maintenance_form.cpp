@@ -1,5 +1,6 @@
 #include "maintenance_form.h"
 
+#include "db_edit.h"
 #include "dialog_frame.h"
 #include "touch_button.h"
 #include "touch_keyboard.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace korban::ui {
@@ -54,14 +56,51 @@ bool MaintenanceModel::open() {
         }
     }
     if (!opened_) {
-        messages_.error(kIncomplete, kOpenFailed);
-        setStateText(kTableClosed);
-        notify();
+        openFailed();
         return false;
     }
     setStateText(kBrowsing);
     notify();
     return true;
+}
+
+void MaintenanceModel::openFailed() {
+    messages_.error(kIncomplete, kOpenFailed);
+    setStateText(kTableClosed);
+    notify();
+}
+
+bool MaintenanceModel::openCompanions(const std::vector<store::TTzDbf*>& tables) {
+    if (!opened_) return false;
+    ErrorModeScope catching(ErrorMode::Catch);
+    try {
+        for (store::TTzDbf* t : tables) {
+            if (t->Active()) continue;
+            t->HideDeletedRecs = true;
+            t->Open();
+            companions_.push_back(t);
+        }
+    } catch (const std::exception&) {
+        closeCompanions();
+        if (!nested_ && table_.Active()) table_.Close();
+        opened_ = false;
+        openFailed();
+        return false;
+    }
+    // The current record's looked-up names need the tables just opened.
+    if (table_.Active() && !table_.IsEmpty()) table_.Refresh();
+    notify();
+    return true;
+}
+
+void MaintenanceModel::closeCompanions() {
+    for (auto it = companions_.rbegin(); it != companions_.rend(); ++it) {
+        try {
+            (*it)->Close();
+        } catch (const std::exception&) {
+        }
+    }
+    companions_.clear();
 }
 
 bool MaintenanceModel::close() {
@@ -70,6 +109,7 @@ bool MaintenanceModel::close() {
         return false;
     }
     if (!nested_ && table_.Active()) table_.Close();
+    closeCompanions();
     opened_ = false;
     return true;
 }
@@ -208,6 +248,7 @@ MaintenanceForm::MaintenanceForm(const QString& objectName, const QString& capti
     search_->parent = this;
 
     auto* bar = new QHBoxLayout;
+    bar_ = bar;
     bar->setSpacing(4);
     for (const KeyButton& k : kButtons) {
         auto* b = new TouchButton(QString::fromUtf8(k.caption), this);
@@ -317,9 +358,65 @@ void MaintenanceForm::showState() {
     for (TouchButton* b : editButtons_) b->setVisible(editing);
     statePane_->setText(model_->stateText());
     positionPane_->setText(model_->positionText());
+    for (auto& [key, own] : ownKeys_)
+        if (own.shown != Shown::Always) own.button->setVisible((own.shown == Shown::Editing) == editing);
+    stateShown(editing);
+}
+
+TouchButton* MaintenanceForm::addBarButton(const QString& objectName, const QString& caption, const QString& keyText,
+                                           int key, Shown shown, std::function<void()> action) {
+    auto* b = new TouchButton(caption, this);
+    b->setObjectName(objectName);
+    b->setToolTip(keyText.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, keyText));
+    b->setMinimumWidth(72);
+    // Before the stretch that keeps the exit button at the right end.
+    bar_->insertWidget(std::max(0, bar_->count() - 2), b);
+    connect(b, &QPushButton::clicked, this, [this, b] {
+        for (auto& [k, own] : ownKeys_)
+            if (own.button == b) {
+                own.action();
+                return;
+            }
+    });
+    ownKeys_[key != 0 ? key : -static_cast<int>(ownKeys_.size()) - 1] = OwnKey{b, shown, std::move(action)};
+    if (shown != Shown::Always) b->setVisible((shown == Shown::Editing) == model_->editing());
+    return b;
+}
+
+bool MaintenanceForm::ownKey(int key) {
+    auto it = ownKeys_.find(key);
+    if (key <= 0 || it == ownKeys_.end()) return false;
+    const bool editing = model_->editing();
+    const Shown shown = it->second.shown;
+    if (shown == Shown::Always || (shown == Shown::Editing) == editing) it->second.action();
+    return true;
+}
+
+// A box left holding what its field cannot take says so; the field kept its value.
+void MaintenanceForm::watchEdits() {
+    for (DbEdit* edit : findChildren<DbEdit*>()) {
+        if (edit->property("korbanWatched").toBool()) continue;
+        edit->setProperty("korbanWatched", true);
+        connect(edit, &DbEdit::invalidValue, this, [this, edit](const QString& text) {
+            store::TTzDbf* t = edit->dataSet();
+            store::TTzField* f = t ? t->FindField(edit->field().toStdString()) : nullptr;
+            const bool date = f && f->DataType() == store::FieldType::Date;
+            invalidSeen_ = true;
+            messages_.warning(QStringLiteral("Valor Incorrecto."),
+                              date ? QStringLiteral("'%1' no es una fecha válida (dd/mm/aaaa).").arg(text)
+                                   : QStringLiteral("'%1' no es un valor válido para este campo.").arg(text));
+            edit->setFocus();
+        });
+    }
+}
+
+void MaintenanceForm::showEvent(QShowEvent* event) {
+    watchEdits();
+    QDialog::showEvent(event);
 }
 
 void MaintenanceForm::pressKey(int key) {
+    if (ownKey(key)) return;
     const bool editing = model_->editing();
     store::TTzDbf& t = model_->table();
     switch (key) {
@@ -334,8 +431,11 @@ void MaintenanceForm::pressKey(int key) {
             break;
         case Qt::Key_F5:
             if (editing) {
-                // Leaving the box being typed in completes it before the record is stored.
+                // Leaving the box being typed in completes it before the record is stored; a
+                // box left with what its field cannot take stops the accept.
+                invalidSeen_ = false;
                 if (TouchButton* b = buttonNamed(QStringLiteral("Btn_aceptar"))) b->setFocus();
+                if (invalidSeen_) break;
                 if (model_->accept()) {
                     if (TouchButton* b = buttonNamed(QStringLiteral("btn_insertar"))) b->setFocus();
                 } else if (firstEdit_) {
@@ -387,6 +487,7 @@ void MaintenanceForm::doPrint() {
 }
 
 void MaintenanceForm::keyPressEvent(QKeyEvent* event) {
+    if (ownKey(event->key())) return;
     switch (event->key()) {
         case Qt::Key_F2:
         case Qt::Key_F3:

@@ -22,8 +22,11 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace korban::ui {
@@ -67,8 +70,15 @@ public:
     // Opening: unless nested, the table is opened with deleted records hidden. False (after the
     // message) when it cannot be opened.
     bool open();
+    // Tables the form reads beside its own (names looked up for calculated fields, detail
+    // rows). Each one that is closed is opened now, deleted records hidden, and closed again
+    // when the form closes; one that is already open (the caller's, in nested mode) is left
+    // as it is. False (after the opening message) when one cannot be opened: the form then
+    // counts as not opened and what it opened is closed again.
+    bool openCompanions(const std::vector<store::TTzDbf*>& tables);
     // Closing: refused (with the message) while inserting or editing; the table is closed
-    // unless nested. True when the form may close.
+    // unless nested, and the companions this form opened are closed. True when the form may
+    // close.
     bool close();
 
     bool editing() const;   // inserting or editing
@@ -98,6 +108,8 @@ public:
 private:
     void setStateText(const QString& text);
     void notify();
+    void openFailed();
+    void closeCompanions();
 
     store::TTzDbf& table_;
     MessageService& messages_;
@@ -105,6 +117,7 @@ private:
     bool nested_ = false;
     bool opened_ = false;
     QString stateText_;
+    std::vector<store::TTzDbf*> companions_;   // opened by this form, closed with it
 };
 
 class MaintenanceForm : public QDialog {
@@ -128,7 +141,17 @@ public:
     // The search F10 runs; the derived form sets its columns and returned field.
     TFBusca1& search() { return *search_; }
 
+    // When a button of the form's own is shown in the bar.
+    enum class Shown { Browsing, Editing, Always };
+
 protected:
+    // A button of the form's own in the bar, before the exit button, with the key that
+    // presses it (0: none; the key acts in the states the button is shown in).
+    TouchButton* addBarButton(const QString& objectName, const QString& caption, const QString& keyText, int key,
+                              Shown shown, std::function<void()> action);
+    // Called after the window shows a new state or record, for the form's own controls.
+    virtual void stateShown(bool editing) { (void)editing; }
+    void showEvent(QShowEvent* event) override;
     void setGridColumns(std::vector<GridColumn> columns);
     // Where the focus goes when a record is added or edited.
     void setFirstEdit(QWidget* edit) { firstEdit_ = edit; }
@@ -143,6 +166,8 @@ private:
     void showState();
     void doSearch();
     void doPrint();
+    bool ownKey(int key);
+    void watchEdits();
 
     std::unique_ptr<MaintenanceModel> model_;
     std::unique_ptr<TFBusca1> search_;
@@ -157,6 +182,14 @@ private:
     int tableListener_ = 0;
     QMetaObject::Connection focusWatch_;
     std::vector<TouchButton*> browseButtons_, editButtons_;
+    QHBoxLayout* bar_ = nullptr;
+    struct OwnKey {
+        TouchButton* button;
+        Shown shown;
+        std::function<void()> action;
+    };
+    std::map<int, OwnKey> ownKeys_;
+    bool invalidSeen_ = false;
 };
 
 }  // namespace korban::ui
