@@ -347,7 +347,8 @@ void TTzDbf::calcFields() {
     if (calcDefs_.empty() || fields_.empty()) return;
     for (auto& f : fields_)
         if (f->Kind() == FieldKind::Calculated) f->calc_ = std::monostate{};
-    if (OnCalcFields && recno_ != 0) OnCalcFields(*this);
+    // A record being inserted is current even in an empty table (no record number yet).
+    if (OnCalcFields && (recno_ != 0 || state_ == DataSetState::Insert)) OnCalcFields(*this);
 }
 
 void TTzDbf::doScrollMove(const std::function<void()>& move) {

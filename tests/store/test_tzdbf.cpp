@@ -315,6 +315,20 @@ TEST_F(TableTest, MovingWhileEditingPostsAndCalculatedFieldsFollowTheRecord) {
     EXPECT_DOUBLE_EQ(t->FieldByName("total").AsFloat(), 3.0);
 }
 
+TEST_F(TableTest, CalculatedFieldsFollowTheFirstRecordBeingInserted) {
+    auto t = table();
+    t->AddCalculatedField("TOTAL", FieldType::Numeric, 12, 2);
+    t->OnCalcFields = [](TTzDbf& d) {
+        d.FieldByName("TOTAL").SetAsFloat(d.FieldByName("CANTIDAD").AsFloat() * d.FieldByName("PVP_EU").AsFloat());
+    };
+    t->Open();
+    t->Append();   // an empty table: the new record has no number yet
+    t->FieldByName("CANTIDAD").SetAsFloat(2);
+    t->FieldByName("PVP_EU").SetAsFloat(1.25);
+    EXPECT_DOUBLE_EQ(t->FieldByName("TOTAL").AsFloat(), 2.5);
+    t->Cancel();
+}
+
 TEST_F(TableTest, PackZapAndAppendFromNeedTheRightConditions) {
     auto t = table();
     t->Open();
