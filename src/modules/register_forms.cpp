@@ -1,8 +1,7 @@
 #include "register_forms.h"
 
 #include "app/form_launcher.h"
-#include "catalogue/tf_fpagos.h"
-#include "data/tdm_tablas.h"
+#include "catalogue/catalogue_forms.h"
 #include "cash/cash_forms.h"
 #include "devices/shell_devices.h"
 #include "maintenance/register_maintenance.h"
@@ -15,12 +14,7 @@ void registerAllForms(app::ShellFormLauncher& launcher) {
     // Each module adds its registration call here.
     reports::RegisterReportForms(launcher);
     maintenance::RegisterMaintenanceForms(launcher);
-    launcher.registerForm(app::FormId::FormasPago, [&launcher](QWidget* parent, app::Workstation& workstation) {
-        if (!launcher.tables()) return;
-        catalogue::TF_Fpagos form(*launcher.tables(), QString::fromStdString(workstation.state().data_folder),
-                                  launcher.messages(), false, parent);
-        form.exec();
-    });
+    catalogue::RegisterCatalogueForms(launcher);
     launcher.registerForm(app::FormId::TerminalSmall, [&launcher](QWidget* parent, app::Workstation& workstation) {
         if (!launcher.tables()) return;
         sales::Tf_vtdo_t terminal(*launcher.tables(), workstation, launcher.messages(), nullptr, parent);

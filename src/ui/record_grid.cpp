@@ -160,11 +160,21 @@ void RecordGrid::fetch() {
     try {
         if (!dataSet_->WhileText().empty()) r->SetWhileTo(dataSet_->WhileText());
         const int visible = visibleRows();
-        const int back = -r->MoveBy(-std::clamp(currentRow_, 0, visible - 1));
+        int back = -r->MoveBy(-std::clamp(currentRow_, 0, visible - 1));
         rows_.clear();
         for (int i = 0; i < visible; ++i) {
             rows_.push_back(readRow(*r));
             if (i + 1 < visible && r->MoveBy(1) == 0) break;
+        }
+        // Near the end of the file the window is filled from above, so a record just added
+        // (the last one) shows under the ones before it rather than alone at the top.
+        const int missing = visible - rowCount();
+        if (missing > 0 && r->Go(rows_.front().recno)) {
+            const int above = -r->MoveBy(-missing);
+            std::vector<Row> more;
+            for (int i = 0; i < above; ++i, r->MoveBy(1)) more.push_back(readRow(*r));
+            rows_.insert(rows_.begin(), more.begin(), more.end());
+            back += above;
         }
         anchor_ = current;
         currentRow_ = inserting ? -1 : back;
