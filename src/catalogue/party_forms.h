@@ -80,6 +80,7 @@ public:
     // payment methods form nested; leaving it checks that the method exists.
     void searchPayment();
     void openPayments();
+    ui::TFBusca1& paymentSearch() { return paymentSearch_; }
     bool paymentLeft();
     // The nested payment methods form; answers the code its box showed. Tests replace it.
     std::function<QString()> nestedPayments;
