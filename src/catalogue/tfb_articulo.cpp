@@ -173,6 +173,12 @@ TFB_Articulo::TFB_Articulo(store::TTzDbf& articles, devices::PrinterChannel& cha
 
 TFB_Articulo::~TFB_Articulo() = default;
 
+// The article file is given back when the window closes, not when the caller frees it.
+void TFB_Articulo::done(int result) {
+    articles_.reset();
+    QDialog::done(result);
+}
+
 void TFB_Articulo::lookUp() {
     if (!opened_) return;
     if (!check_.lookUp(reference_->text())) reference_->clear();

@@ -52,7 +52,9 @@ TEST_F(ArticleRulesTest, PricePairsFollowTheTypedMemberAtTheClassRate) {
         set(c.field, c.typed);
         (rules.*c.leave)();
         EXPECT_EQ(get(c.other), c.expected) << c.name;
-        if (std::string(c.typed).empty()) EXPECT_EQ(get(c.field), "0.00") << c.name;
+        if (std::string(c.typed).empty()) {
+            EXPECT_EQ(get(c.field), "0.00") << c.name;
+        }
     }
 }
 
