@@ -26,7 +26,10 @@ QString runNested(store::TTzDbf& table, std::unique_ptr<Form> (*make)(data::TDM_
     else form->exec();
     // A form closed from outside while a record was open for editing leaves nothing half done.
     if (form->model().editing()) form->model().cancel();
-    return form->codeEdit()->text().trimmed();
+    const QString code = form->codeEdit()->text().trimmed();
+    // The tables the form opened for itself (its companions) go with it, however it ended.
+    if (form->model().opened()) form->model().close();
+    return code;
 }
 
 std::unique_ptr<TF_Articulos> makeArticulos(data::TDM_TABLAS& t, const CatalogueSettings& s, ui::MessageService& m,

@@ -2,10 +2,12 @@
 // forms on it at both screen sizes and saves what they show as PNG files, so the screenshots in
 // docs/screens are made the same way every time. Run it on a real or virtual display:
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bin/korban-screens docs/screens
+#include "catalogue_screens.h"
 #include "maintenance_forms.h"
 #include "settings_forms.h"
 
 #include "app/data_bridge.h"
+#include "catalogue/catalogue_settings.h"
 #include "catalogue/tf_fpagos.h"
 #include "data/sample_data.h"
 #include "data/tdm_tablas.h"
@@ -181,6 +183,11 @@ int main(int argc, char** argv) {
     bar.tables.TB_ARTICULOS.Open();
     terminalShots(bar, false, out);
     terminalShots(bar, true, out);
+    // The terminals above were destroyed without their close, which leaves the sale headers'
+    // scroll callback pointing at them.
+    bar.tables.TB_CDTO_CAB.SetScrollCallback({});
+    for (store::TTzDbf* t : bar.tables.Handles()) t->Close();
+    SaveCatalogueForms(bar.tables, catalogue::SettingsOf(bar.workstation.state()), out);
     SaveSettingsForms(QDir(out).absolutePath());
     SaveMaintenanceForms(QDir(out).absolutePath());
     return 0;
