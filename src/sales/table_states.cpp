@@ -1,5 +1,7 @@
 #include "table_states.h"
 
+#include "charge_store.h"
+
 #include "data/zone_tables.h"
 #include "store/errors.h"
 
@@ -98,7 +100,9 @@ bool TableStates::change(int zone, const std::function<bool(TTzDbf&)>& edit) {
     TTzDbf& t = stateTable(zone);
     if (!t.Active() || !t.FindExact(key())) return false;
     const std::uint32_t recno = t.RecNo();
-    while (!t.RLock(recno)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool held = held_[std::clamp(zone, 1, 4) - 1] > 0;
+    if (!held)
+        while (!t.RLock(recno)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     try {
         t.Edit();   // the record as it is on disk now, while no other workstation can change it
         if (edit(t)) {
@@ -108,10 +112,10 @@ bool TableStates::change(int zone, const std::function<bool(TTzDbf&)>& edit) {
         }
     } catch (...) {
         if (t.State() != DataSetState::Browse) t.Cancel();
-        t.UnLock(recno);
+        if (!held) t.UnLock(recno);
         throw;
     }
-    t.UnLock(recno);
+    if (!held) t.UnLock(recno);
     return true;
 }
 
@@ -119,7 +123,8 @@ TableStates::Take TableStates::take(int zone, int n) {
     Take result = Take::NoRecord;
     change(zone, [&](TTzDbf& t) {
         const std::string now = letterOf(t, n);
-        if (now == "A" || now == "I") {
+        // A charge's mark: a charge is being stored (or was cut off and waits for its repair).
+        if (now == "A" || now == "I" || isChargeMark(now)) {
             result = Take::Busy;
             return false;
         }
@@ -162,6 +167,72 @@ void TableStates::free(int zone, int n) {
         if (isFree(letterOf(t, n)) && (!ticketField || ticketField->AsInteger() == 0)) return false;
         t.FieldByName(msField(n)).SetAsString("N");
         if (ticketField) ticketField->SetAsInteger(0);
+        return true;
+    });
+}
+
+bool TableStates::hold(int zone) {
+    const int z = std::clamp(zone, 1, 4) - 1;
+    if (held_[z] > 0) {
+        ++held_[z];
+        return true;
+    }
+    TTzDbf& t = stateTable(zone);
+    if (!t.Active() || !t.FindExact(key())) return false;
+    heldRecord_[z] = t.RecNo();
+    while (!t.RLock(heldRecord_[z])) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    held_[z] = 1;
+    return true;
+}
+
+void TableStates::release(int zone) {
+    const int z = std::clamp(zone, 1, 4) - 1;
+    if (held_[z] == 0 || --held_[z] > 0) return;
+    TTzDbf& t = stateTable(zone);
+    if (t.Active()) t.UnLock(heldRecord_[z]);
+}
+
+TableStates::Mark TableStates::markCharge(int zone, int n, std::int64_t ticket, const std::string& mark) {
+    Mark result = Mark::NoRecord;
+    change(zone, [&](TTzDbf& t) {
+        const std::string now = letterOf(t, n);
+        store::TTzField* ticketField = t.FindField(tkField(n));
+        const std::int64_t held = ticketField ? ticketField->AsInteger() : 0;
+        if (now != "S") result = isFree(now) ? Mark::Other : Mark::Busy;
+        else if (held != ticket) result = Mark::Other;
+        else result = Mark::Marked;
+        if (result != Mark::Marked) return false;
+        t.FieldByName(msField(n)).SetAsString(mark);
+        return true;
+    });
+    return result;
+}
+
+namespace {
+
+// The table bears the mark of a charge of `ticket`.
+bool chargeOf(TTzDbf& t, int n, std::int64_t ticket) {
+    const std::string now = letterOf(t, n);
+    if (!isChargeMark(now)) return false;
+    store::TTzField* ticketField = t.FindField(tkField(n));
+    return !ticketField || ticketField->AsInteger() == ticket;
+}
+
+}  // namespace
+
+void TableStates::endCharge(int zone, int n, std::int64_t ticket) {
+    change(zone, [&](TTzDbf& t) {
+        if (!chargeOf(t, n, ticket)) return false;
+        t.FieldByName(msField(n)).SetAsString("N");
+        if (store::TTzField* f = t.FindField(tkField(n))) f->SetAsInteger(0);
+        return true;
+    });
+}
+
+void TableStates::reopenCharge(int zone, int n, std::int64_t ticket) {
+    change(zone, [&](TTzDbf& t) {
+        if (!chargeOf(t, n, ticket)) return false;
+        t.FieldByName(msField(n)).SetAsString("S");
         return true;
     });
 }

@@ -12,6 +12,7 @@
 
 #include "data/tdm_tablas.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -62,6 +63,21 @@ public:
     // "N" with ticket 0 whatever the letter (a charged table).
     void free(int zone, int n);
 
+    // A charge's mark (charge_store.h): "S" with `ticket` becomes `mark` ("C" or "D") in one
+    // locked step. Busy: another workstation holds the table ("I", "A" or a mark); Other: the
+    // table no longer holds this sale.
+    enum class Mark { Marked, Busy, Other, NoRecord };
+    Mark markCharge(int zone, int n, std::int64_t ticket, const std::string& mark);
+    // The mark of `ticket` becomes "N" with ticket 0 (the charge is complete) ...
+    void endCharge(int zone, int n, std::int64_t ticket);
+    // ... or "S" again (a charge cut off before it could be kept: the table is open).
+    void reopenCharge(int zone, int n, std::int64_t ticket);
+    // Holds the zone's state record locked across several changes (a charge, its repair), so
+    // another workstation's repair never runs in the middle of a live charge. Nested holds
+    // count; the changes made meanwhile keep the lock. False without a record.
+    bool hold(int zone);
+    void release(int zone);
+
 private:
     // Finds the record, takes its lock, reads it again, lets `edit` change it (false: nothing
     // to write) and posts; the lock is released in every case. False without a record.
@@ -69,6 +85,24 @@ private:
 
     data::TDM_TABLAS& tables_;
     std::function<std::string()> stateKey_;
+    std::array<int, 4> held_{};
+    std::array<std::uint32_t, 4> heldRecord_{};
+};
+
+// A hold for as long as it lives.
+class StateHold {
+public:
+    StateHold(TableStates& states, int zone) : states_(states), zone_(zone), held_(states.hold(zone)) {}
+    ~StateHold() {
+        if (held_) states_.release(zone_);
+    }
+    StateHold(const StateHold&) = delete;
+    StateHold& operator=(const StateHold&) = delete;
+
+private:
+    TableStates& states_;
+    int zone_;
+    bool held_;
 };
 
 std::string msField(int n);

@@ -1,5 +1,7 @@
 #include "terminal_hooks.h"
 
+#include "charge_model.h"
+#include "slips.h"
 #include "terminal_model.h"
 
 #include "devices/device_set.h"
@@ -14,27 +16,16 @@ void notYet(TerminalModel& terminal, const QString& what) {
 
 }  // namespace
 
-void TerminalHooks::printKitchen(TerminalModel& terminal) { notYet(terminal, QStringLiteral("Comanda de Cocina")); }
-void TerminalHooks::printBar(TerminalModel& terminal) { notYet(terminal, QStringLiteral("Comanda de Barra")); }
+void TerminalHooks::printKitchen(TerminalModel& terminal) { SlipPrinter(terminal).print(SlipRole::Kitchen); }
+void TerminalHooks::printBar(TerminalModel& terminal) { SlipPrinter(terminal).print(SlipRole::Bar); }
 
-void TerminalHooks::printTicket(TerminalModel& terminal) {
-    devices::Devices devices(terminal.state(), terminal.messages());
-    devices.tickets().printCurrentSale(terminal.tables(), terminal.state());
-}
+void TerminalHooks::printTicket(TerminalModel& terminal) { terminal.printTicket(); }
 
-void TerminalHooks::openDrawer(TerminalModel& terminal) {
-    devices::Devices devices(terminal.state(), terminal.messages());
-    devices.drawer().open(terminal.state(), {});
-}
+void TerminalHooks::openDrawer(TerminalModel& terminal) { terminal.makeDevices()->drawer().open(terminal.state(), {}); }
 
-void TerminalHooks::tenderedStep(TerminalModel&) {}
-
-// Until charging is built: the sale stays pending on its table and the terminal goes back.
-void TerminalHooks::charge(TerminalModel& terminal) {
-    if (terminal.screen() != TerminalModel::Screen::Order) return;
-    notYet(terminal, QStringLiteral("Cobro"));
-    terminal.showTablesScreen();
-}
+void TerminalHooks::tenderedStep(TerminalModel& terminal) { terminal.charging().tenderedStep(); }
+void TerminalHooks::changeStep(TerminalModel& terminal) { terminal.charging().changeStep(); }
+void TerminalHooks::charge(TerminalModel& terminal) { terminal.charging().charge(); }
 
 void TerminalHooks::advancePanel(TerminalModel& terminal, int, int) {
     notYet(terminal, QStringLiteral("Anticipos y Préstamos"));

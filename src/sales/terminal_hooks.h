@@ -23,9 +23,11 @@ public:
     // "Cajón".
     virtual void openDrawer(TerminalModel& terminal);
     // The tendered-amount step: a table touched in charge mode (the sale on screen, status
-    // "Cerrando Mesa"), a counter sale whose service ended, "enter" in ENTREGA, a keypad key in
-    // a line box. The sale is the current TB_CDTO_CAB record.
+    // "Cerrando Mesa") or a counter sale whose service ended. The sale is the current
+    // TB_CDTO_CAB record.
     virtual void tenderedStep(TerminalModel& terminal);
+    // The change computation: "enter" in ENTREGA, a keypad key in a line box.
+    virtual void changeStep(TerminalModel& terminal);
     // The "final" key while the mode is "C" or "": charge the sale on screen.
     virtual void charge(TerminalModel& terminal);
     // A table touched in mode "P" (its sale is current) / in notes mode.

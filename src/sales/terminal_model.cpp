@@ -3,11 +3,13 @@
 // service, the counter sale and internal consumption, the waiter panel, unlocking and closing.
 #include "terminal_model.h"
 
+#include "charge_model.h"
 #include "touch_grids.h"
 #include "terminal_texts.h"
 
 #include "data/zone_tables.h"
 #include "devices/customer_display.h"
+#include "devices/device_set.h"
 #include "store/errors.h"
 #include "ui/number_format.h"
 
@@ -43,6 +45,25 @@ TerminalModel::TerminalModel(data::TDM_TABLAS& tables, app::Workstation& worksta
       grids_(std::make_unique<TouchGrids>(tables)) {
     defaultHooks_ = std::make_unique<TerminalHooks>();
     hooks_ = services_.hooks ? services_.hooks : defaultHooks_.get();
+    charge_ = std::make_unique<ChargeModel>(*this);
+    charge_->store().issuer = services_.issuer;
+}
+
+std::unique_ptr<devices::Devices> TerminalModel::makeDevices() {
+    auto devices = std::make_unique<devices::Devices>(state(), messages(),
+                                                      services_.portWriter ? services_.portWriter() : nullptr,
+                                                      services_.ticketReports);
+    if (services_.timeOfDay) devices->tickets().timeOfPrinting = [this] { return timeOfDay().substr(0, 5); };
+    return devices;
+}
+
+devices::TicketOutcome TerminalModel::printTicket() {
+    return makeDevices()->tickets().printCurrentSale(tables_, state());
+}
+
+std::string TerminalModel::timeOfDay() const {
+    if (services_.timeOfDay) return services_.timeOfDay();
+    return devices::CurrentTimeHHMM() + ":00";
 }
 
 TerminalModel::~TerminalModel() = default;
@@ -111,6 +132,10 @@ QColor TerminalModel::lineColor(TTzDbf& line) {
 }
 
 void TerminalModel::setStatus(const QString& text) { status_ = text; }
+
+std::string TerminalModel::waiterName(int k) const {
+    return k >= 1 && k <= 10 ? waiterNames_[k - 1].toStdString() : std::string();
+}
 
 void TerminalModel::setPaymentLabel(const QString& text) {
     payment_ = text;
@@ -208,6 +233,9 @@ void TerminalModel::activate() {
     }
     for (int z = 1; z <= 4; ++z)
         if (zoneShown(z)) states_.ensureRecord(z);
+    // A charge cut off (a power cut, a killed program) is finished or undone before any
+    // table is shown.
+    charge_->store().repairAll([this](int z) { return zoneShown(z); });
     TTzDbf& header = tables_.TB_CDTO_CAB;
     header.SetScrollCallback([this](TTzDbf&) { scopeLines(); });
     header.Last();
@@ -231,6 +259,7 @@ void TerminalModel::readZones() {
         for (const TableEntry& e : entries) {
             TableButton b{e.number, e.note, e.reserved, {}};
             if (e.number >= 1 && e.number <= static_cast<int>(letters.size())) b.letter = letters[e.number - 1];
+            if (isChargeMark(b.letter)) b.letter = "A";   // a charge being stored: busy for a moment
             buttons.push_back(b);
         }
     }
@@ -340,6 +369,9 @@ void TerminalModel::touchTable(int zone, int number) {
     change_.clear();
     grids_->firstFamily();
     mesa_ = QString::number(number);
+    // A table still bearing a charge's mark: that charge is finished (or undone) first, once
+    // the workstation storing it is done, so the touch acts on the table as it really is.
+    if (charge_->store().repair(zone, number)) readZones();
     if (mode_ == "R") {
         const std::string letter = states_.letter(zone, number);
         if ((letter == "A" || letter == "I") && messages().askYesNo(texts::kUnlockTitle, texts::kUnlockQuestion))

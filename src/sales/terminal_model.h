@@ -41,10 +41,16 @@
 
 namespace korban::devices {
 class CustomerDisplay;
+class Devices;
+class PortWriter;
+class TicketReports;
+enum class TicketOutcome;
 }
 
 namespace korban::sales {
 
+class ChargeModel;
+class TicketIssuer;
 class TouchGrids;
 
 // The edit boxes the keypad types into.
@@ -74,6 +80,10 @@ struct TerminalServices {
     // The time of day for HORA ("HH:MM:SS").
     std::function<std::string()> timeOfDay;
     TerminalHooks* hooks = nullptr;                // null: the defaults (TerminalHooks)
+    // Where printouts go (tests: a recorder); null: the workstation's ports.
+    std::function<std::unique_ptr<devices::PortWriter>()> portWriter;
+    devices::TicketReports* ticketReports = nullptr;   // the page tickets of a "USB" port
+    TicketIssuer* issuer = nullptr;                    // the fiscal record of each charged ticket
 };
 
 class TerminalModel {
@@ -137,6 +147,9 @@ public:
     const app::WorkstationState& state() const { return workstation_.state(); }
     TableStates& states() { return states_; }
     TouchGrids& grids() { return *grids_; }
+    ChargeModel& charging() { return *charge_; }
+    const ChargeModel& charging() const { return *charge_; }
+    std::int64_t counterTicket() const { return counterTicket_; }
     // The line colour: red invitation or advance, green own consumption, blue loan.
     static QColor lineColor(store::TTzDbf& line);
     std::function<void()> changed;
@@ -182,11 +195,14 @@ public:
 
     // ---- For the parts that build on the terminal (slips, charging, panels) ----
     void showTablesScreen();                       // show_tables_screen
+    void refreshLines() { scopeLines(); }          // the lines view of the current sale again
+    std::string waiterName(int k) const;           // EMPk of the year's record, "" outside 1..10
     void showOrderScreen();                        // show_order_screen
     // Positions TB_CDTO_CAB on a ticket (its lines follow). False when there is none.
     bool positionOnTicket(std::int64_t ticket);
     void recalcTotals();                           // RecalcTicketTotals on the sale, posted
     void showDue();                                // the `total` label
+    void setTotalText(const QString& text) { total_ = text; }
     void setStatus(const QString& text);
     void setMode(const std::string& mode) { mode_ = mode; }
     void setPaymentLabel(const QString& text);
@@ -197,6 +213,12 @@ public:
     // The hooks in force (the later parts' or the defaults).
     TerminalHooks& hooksForParts() { return *hooks_; }
     devices::CustomerDisplay* display() { return services_.display; }
+    // The workstation's printers, drawer and ports, set up for this terminal.
+    std::unique_ptr<devices::Devices> makeDevices();
+    // The ticket of the sale current in TB_CDTO_CAB ("Ticket", and after a charge).
+    devices::TicketOutcome printTicket();
+    // The time of day "HH:MM:SS" (the services' clock, else the system's).
+    std::string timeOfDay() const;
 
 private:
     bool openTables();
@@ -242,6 +264,7 @@ private:
     bool large_ = false;
     TableStates states_;
     std::unique_ptr<TouchGrids> grids_;
+    std::unique_ptr<ChargeModel> charge_;
 
     Screen screen_ = Screen::Tables;
     std::string mode_;

@@ -3,6 +3,7 @@
 // deleting lines, invitations, free prices and the calculator.
 #include "terminal_model.h"
 
+#include "charge_model.h"
 #include "terminal_texts.h"
 #include "touch_grids.h"
 
@@ -129,7 +130,9 @@ void TerminalModel::setFocus(Field field) {
     if (field == Field::Price && lineInserting() &&
         tables_.TB_CDTO_DET.FieldByName("REFERENCIA").AsString().empty())
         field = Field::Reference;
+    const bool entering = field == Field::Entrega && focus_ != Field::Entrega;
     focus_ = field;
+    if (entering) charge_->enterEntrega();
 }
 
 // ---------------------------------------------------------------- adding an article
@@ -267,7 +270,7 @@ void TerminalModel::key(Key k) {
         if (k == Key::Final && focus_ == Field::Mesa) {
             backToTables();
         } else if (k == Key::Enter) {
-            if (focus_ == Field::Entrega) hooks_->tenderedStep(*this);
+            if (focus_ == Field::Entrega) hooks_->changeStep(*this);
             else typedTableExit();
         } else if (k != Key::Final) {
             QString text = fieldText(focus_);
@@ -287,7 +290,7 @@ void TerminalModel::key(Key k) {
                 setFieldText(focus_, text);
             }
         }
-        hooks_->tenderedStep(*this);
+        hooks_->changeStep(*this);
     }
     if (k == Key::Final) finalKey();
     notify();
@@ -297,7 +300,8 @@ void TerminalModel::finalKey() {
     const bool onSale = headerEditing() || screen_ == Screen::Order;
     if (onSale) {
         TTzDbf& h = tables_.TB_CDTO_CAB;
-        const Money due = h.Active() && !h.IsEmpty() ? money(h, "TOTAL_EU") - money(h, "ANTICIPO") : Money();
+        // What the table pays now (a loan on the sale included, so a counter sale is never short).
+        const Money due = h.Active() && !h.IsEmpty() ? charge_->dueNow() : Money();
         if (entrega_.trimmed().isEmpty()) entrega_ = QStringLiteral("0");
         if (mesa_ == QStringLiteral("0") && entrega_ == QStringLiteral("0")) entrega_ = ui::formatAmount(due.toDouble());
         total_.clear();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace korban::sales::texts {
 
 inline const QString kCaptionIncluded =
@@ -53,6 +55,21 @@ inline const QString kDeleteQuestion = QStringLiteral("Esta seguro de Borrar el 
 inline const QString kNoTablesTitle = QStringLiteral("Mesas :Información Incompleta");
 // A table beyond what the zone's state file can record (a file of an older version).
 inline const QString kTableBeyondFileTitle = QStringLiteral("Mesa fuera de la zona");
+
+// Charging.
+inline const QString kPendingTitle = QStringLiteral("CLIENTE PENDIENTE DE COBRO :");
+inline const QString kPaymentTitle = QStringLiteral("FORMA DE PAGO :");
+inline const QString kAmountTitle = QStringLiteral("Importe Entregado");
+inline QString badAmount(const QString& typed) {
+    return QStringLiteral("'%1' no es un importe válido.\rEscriba el importe entregado con cifras y, si hace falta, una coma.")
+        .arg(typed.trimmed());
+}
+inline const QString kTicketNotPrintedTitle = QStringLiteral("Ticket no impreso");
+inline QString ticketNotPrinted(std::int64_t ticket) {
+    return QStringLiteral("La venta %1 está cobrada, pero su ticket no se ha impreso.\rPulse «Ticket» para imprimirlo "
+                          "cuando la impresora esté lista.")
+        .arg(ticket);
+}
 
 // The file that could not be opened at creation, named as the waiter knows it.
 inline QString openError(const QString& file) {

@@ -1,5 +1,6 @@
 #include "tf_vtdo_t.h"
 
+#include "charge_panels.h"
 #include "picture_grid.h"
 #include "terminal_texts.h"
 #include "tf_clave1.h"
@@ -11,6 +12,7 @@
 #include "ui/calculator.h"
 #include "ui/dialog_frame.h"
 #include "ui/record_grid.h"
+#include "ui/number_format.h"
 #include "ui/record_search.h"
 #include "ui/touch_button.h"
 #include "ui/window_pin.h"
@@ -96,6 +98,7 @@ Tf_vtdo_t::Tf_vtdo_t(data::TDM_TABLAS& tables, app::Workstation& workstation, ui
     middle_->addWidget(tablesScreen_);
     middle_->addWidget(orderScreen_);
     middle_->addWidget(waiterPanel_);
+    buildChargePanels();
 
     auto* status = new QHBoxLayout;
     status->setSpacing(2);
@@ -430,6 +433,9 @@ QWidget* Tf_vtdo_t::buildKeypad() {
     auto* libre = makeButton(QStringLiteral("Precio"), "btn_libre", pad, QStringLiteral("Cambiar el precio de la línea"));
     connect(libre, &QPushButton::clicked, this, [this] { model_->freePrice(); });
     grid->addWidget(libre, 2, 4);
+    auto* fpago = makeButton(QStringLiteral("F.Pago"), "btn_fpago", pad, QStringLiteral("Forma de pago"));
+    connect(fpago, &QPushButton::clicked, this, [this] { model_->charging().paymentClick(); });
+    grid->addWidget(fpago, 3, 4);
     for (int c = 0; c < 5; ++c) grid->setColumnStretch(c, 1);
     return pad;
 }
@@ -493,6 +499,7 @@ QWidget* Tf_vtdo_t::buildOrderScreen() {
     auto* chargeRow = new QHBoxLayout(charge_);
     chargeRow->setContentsMargins(0, 0, 0, 0);
     QLineEdit* entrega = makeEdit(Field::Entrega, "ENTREGA", QStringLiteral("Entregado"), 70);
+    entrega->setMaxLength(10);
     entrega->setAlignment(Qt::AlignRight);
     change_ = label("lb_cambio", charge_, 0, true);
     change_->setAccessibleName(QStringLiteral("Cambio"));
@@ -597,6 +604,15 @@ QWidget* Tf_vtdo_t::buildWaiterPanel() {
     return panel;
 }
 
+// The payment methods and the pending client take the place of the order screen while shown.
+void Tf_vtdo_t::buildChargePanels() {
+    paymentPanel_ = new PaymentPanel(model_->charging(), scale_, this);
+    pendingPanel_ = new PendingPanel(model_->charging(), scale_, this);
+    connect(pendingPanel_, &PendingPanel::searchRequested, this, &Tf_vtdo_t::searchPendingClient);
+    middle_->addWidget(paymentPanel_);
+    middle_->addWidget(pendingPanel_);
+}
+
 // ---------------------------------------------------------------- showing the model
 
 void Tf_vtdo_t::showModel() {
@@ -604,7 +620,18 @@ void Tf_vtdo_t::showModel() {
     showing_ = true;
     TerminalModel& m = *model_;
     const bool order = m.screen() == TerminalModel::Screen::Order;
-    middle_->setCurrentWidget(m.waiterPanel() ? waiterPanel_ : order ? orderScreen_ : tablesScreen_);
+    const ChargeModel& charge = m.charging();
+    QWidget* shown = m.waiterPanel()            ? waiterPanel_
+                     : charge.pendingPanel()    ? static_cast<QWidget*>(pendingPanel_)
+                     : charge.paymentPanel()    ? static_cast<QWidget*>(paymentPanel_)
+                     : order                    ? orderScreen_
+                                                : tablesScreen_;
+    const bool pendingShown = shown == pendingPanel_ && middle_->currentWidget() != pendingPanel_;
+    middle_->setCurrentWidget(shown);
+    paymentPanel_->showModel();
+    pendingPanel_->showModel(ui::formatN(charge.dueNow().toDouble()), m.entrega());
+    if (pendingShown && isActiveWindow()) pendingPanel_->clientEdit()->setFocus();
+    statusPanels_[2]->setText(charge.lastCharge());
     for (int z = 1; z <= 4; ++z) {
         if (ZoneGrid* g = zoneGrid(z)) g->setTables(m.zoneTableCount(z), m.zoneButtons(z));
         zones_->setTabText(z - 1, m.zoneName(z));
@@ -707,6 +734,17 @@ void Tf_vtdo_t::searchClient() {
     if (!code.isEmpty()) model_->setClient(code.toLongLong());
 }
 
+// fcImageBtn2 on the pending-client panel: a client chosen by name gives the name.
+void Tf_vtdo_t::searchPendingClient() {
+    clientSearch_->Retorno = QStringLiteral("NOMBRE");
+    clientSearch_->Execute();
+    const QString name = clientSearch_->chosen();
+    if (!name.isEmpty()) {
+        model_->charging().setPendingClient(name.trimmed());
+        model_->notify();
+    }
+}
+
 void Tf_vtdo_t::exitClick() {
     if (!created_ || model_->requestClose()) accept();
 }
@@ -747,6 +785,23 @@ bool Tf_vtdo_t::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit(Field::Mesa) && key->key() == Qt::Key_Escape) {
         model_->escapeTable();
         return true;
+    }
+    if (watched == edit(Field::Entrega)) {
+        if (key->key() == Qt::Key_Escape) {
+            model_->charging().escape();
+            return true;
+        }
+        // The amount handed over: digits, one comma, a minus; a point typed is a comma.
+        const QString t = key->text();
+        if (t.size() == 1 && t.at(0).isPrint()) {
+            const QChar c = t.at(0) == QLatin1Char('.') ? QLatin1Char(',') : t.at(0);
+            if (!c.isDigit() && c != QLatin1Char(',') && c != QLatin1Char('-')) return true;
+            if (c != t.at(0)) {
+                edit(Field::Entrega)->insert(QString(c));
+                model_->setFieldText(Field::Entrega, edit(Field::Entrega)->text());
+                return true;
+            }
+        }
     }
     if (lineBox) {
         if (key->key() == Qt::Key_F10) {

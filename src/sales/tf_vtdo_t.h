@@ -30,6 +30,8 @@ class TouchButton;
 
 namespace korban::sales {
 
+class PaymentPanel;
+class PendingPanel;
 class PictureGrid;
 class ZoneGrid;
 
@@ -49,6 +51,8 @@ public:
     PictureGrid* families() const { return families_; }
     PictureGrid* articles() const { return articles_; }
     ui::RecordGrid* linesGrid() const { return lines_; }
+    PaymentPanel* paymentPanel() const { return paymentPanel_; }
+    PendingPanel* pendingPanel() const { return pendingPanel_; }
     QLineEdit* edit(Field field) const;
     ui::TouchButton* button(const QString& objectName) const;
     QTabWidget* zoneTabs() const { return zones_; }
@@ -70,6 +74,7 @@ private:
     QWidget* buildKeypad();
     QWidget* buildTouchGrids();
     QWidget* buildWaiterPanel();
+    void buildChargePanels();
     QLineEdit* makeEdit(Field field, const QString& name, const QString& accessible, int width);
     ui::TouchButton* makeButton(const QString& caption, const QString& name, QWidget* parent, const QString& hint = {});
     void showModel();
@@ -77,6 +82,7 @@ private:
     void showEdits();
     void focusChanged(QWidget* now);
     void searchClient();
+    void searchPendingClient();
     void exitClick();
 
     std::unique_ptr<devices::CustomerDisplay> display_;
@@ -92,6 +98,8 @@ private:
     QWidget* tablesScreen_ = nullptr;
     QWidget* orderScreen_ = nullptr;
     QWidget* waiterPanel_ = nullptr;
+    PaymentPanel* paymentPanel_ = nullptr;
+    PendingPanel* pendingPanel_ = nullptr;
     QWidget* charge_ = nullptr;
     QTabWidget* zones_ = nullptr;
     std::map<int, ZoneGrid*> zoneGrids_;

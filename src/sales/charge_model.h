@@ -1,0 +1,102 @@
+// ChargeModel: charging the sale on the terminal's screen, without a window. It holds the
+// charge's own values (the payment methods panel and its page, the pending-client panel and the
+// name typed there, the change due, the last charge's summary) and runs the steps a waiter
+// walks: the tendered amount, a payment method, the change, the "final" key, a short payment
+// booked to a named client, and the completion that stores the sale, frees the table, opens the
+// drawer and prints the ticket. Owned by TerminalModel (one per terminal); what is written, and
+// in which order, is ChargeStore's business.
+//
+// Event order: tenderedStep() (a table touched in charge mode, or a counter sale's service
+// ended), then any of chooseMethod(), typing into ENTREGA with changeStep(), then charge() (the
+// "final" key). A short payment opens the pending-client panel: acceptPending() completes,
+// cancelPending() goes back to the amount. escape() completes without charging.
+#pragma once
+
+#include "charge_store.h"
+
+#include "data/money.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace korban::sales {
+
+class TerminalModel;
+
+struct PaymentMethod {
+    std::int64_t code = 0;
+    QString name;
+    bool cash = true;   // INCREMENTA "S": the money goes into the drawer, so the amount is typed
+};
+
+class ChargeModel {
+public:
+    static constexpr int kMethodsPerPage = 8;
+
+    explicit ChargeModel(TerminalModel& terminal);
+
+    // ask_tendered_amount.
+    void tenderedStep();
+    // ENTREGAExit: the change and the customer display.
+    void changeStep();
+    // The focus enters ENTREGA: it is cleared and the change reads "0".
+    void enterEntrega();
+
+    // The payment methods panel (pn_fpago).
+    void paymentClick();                            // btn_fpagoClick
+    bool paymentPanel() const { return paymentPanel_; }
+    std::vector<PaymentMethod> methodsPage() const;
+    void pageMethods(int direction);                // -1 up, +1 down
+    void chooseMethod(std::int64_t code);           // DBCtrlGrid4Click
+    void leavePaymentPanel();
+
+    // The "final" key while a sale waits to be charged.
+    void charge();
+
+    // The pending-client panel (PANEL_PAGO).
+    bool pendingPanel() const { return pendingPanel_; }
+    const QString& pendingClient() const { return client_; }
+    void setPendingClient(const QString& name);
+    void acceptPending();                           // bsSkinButtonLabel5Click
+    void cancelPending();                           // fcImageBtn13Click
+
+    // Escape in ENTREGA: completion without the payment check.
+    void escape();
+
+    // Status panel 3: the last charge.
+    const QString& lastCharge() const { return lastCharge_; }
+    data::Money changeDue() const { return changeDue_; }
+    // What the table pays now: the amount due less what the sale's client already paid on an
+    // earlier charge's pending item (collections on later days).
+    data::Money dueNow() const;
+    bool charging() const;                          // a sale waits for its money
+
+    ChargeStore& store() { return store_; }
+
+private:
+    enum class Kind { Full, Short, Escape };
+    void complete(Kind kind);
+    bool stored(Kind kind);
+    void printTicketAfterCharge();
+    std::int64_t ticket() const;
+    bool counterSale() const;
+    std::optional<data::Money> tendered() const;
+    void readMethods();
+
+    TerminalModel& terminal_;
+    ChargeStore store_;
+    bool paymentPanel_ = false;
+    bool pendingPanel_ = false;
+    std::vector<PaymentMethod> methods_;
+    int methodsTop_ = 0;
+    std::int64_t method_ = 0;
+    QString client_;
+    data::Money changeDue_;
+    data::Money collected_;
+    QString lastCharge_;
+};
+
+}  // namespace korban::sales
