@@ -306,7 +306,11 @@ void TerminalModel::finalKey() {
         if (mesa_ == QStringLiteral("0") && entrega_ == QStringLiteral("0")) entrega_ = ui::formatAmount(due.toDouble());
         total_.clear();
     }
-    if (mode_ == "C" || mode_.empty()) hooks_->charge(*this);
+    if (mode_ == "C" || mode_.empty()) {
+        // The charge takes the key: a counter sale started by its completion stays open.
+        hooks_->charge(*this);
+        return;
+    }
     if (focus_ == Field::Mesa) return;
     if (focus_ == Field::Reference || focus_ == Field::Description || focus_ == Field::Price ||
         focus_ == Field::Amount) {

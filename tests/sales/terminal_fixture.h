@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -112,6 +113,7 @@ protected:
         };
         services.askUnlockPassword = [this] { return unlockPassword; };
         services.timeOfDay = [] { return std::string("13:45:10"); };
+        if (moreServices) moreServices(services);
         terminal = std::make_unique<sales::TerminalModel>(*dm, workstation, services, large);
         EXPECT_TRUE(terminal->create());
         terminal->activate();
@@ -163,6 +165,8 @@ protected:
     std::deque<data::Money> amounts;
     std::vector<QString> captions;
     QString unlockPassword;
+    // Services a test adds before the terminal is made (printers, the fiscal seam).
+    std::function<void(sales::TerminalServices&)> moreServices;
     std::unique_ptr<sales::TerminalModel> terminal;
 };
 

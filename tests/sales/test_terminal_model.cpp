@@ -209,9 +209,12 @@ TEST_F(Terminal, CounterSaleNeverTouchesAStateRecordAndGoesOnToCharging) {
     EXPECT_EQ(t.mode(), "");
     EXPECT_EQ(header("SITUACION"), "P");
     for (int n = 1; n <= 20; ++n) EXPECT_EQ(letter(1, n), "") << n;
-    t.key(Key::Final);   // the charge (not in this version: says so and goes back)
-    EXPECT_EQ(shown(), QStringList{"Cobro / «Cobro» todavía no está disponible en esta versión de KORBAN."});
-    EXPECT_EQ(t.screen(), TerminalModel::Screen::Tables);
+    const std::int64_t ticket = t.ticketNumber();
+    t.key(Key::Final);   // charged exactly, and the next counter sale begins
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(t.mode(), "A");
+    EXPECT_EQ(t.ticketNumber(), ticket + 1);
+    for (int n = 1; n <= 20; ++n) EXPECT_EQ(letter(1, n), "") << n;
 }
 
 TEST_F(Terminal, ATableInUseIsRefusedEverywhereWithItsMessage) {
