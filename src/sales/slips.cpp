@@ -172,7 +172,8 @@ void SlipPrinter::print(SlipRole role) {
         data.note = QString::fromStdString(note.value_or(""));
         data.quantityDecimals = state.quantity_decimals;
         data.lines = printed;
-        if (!printReport(data, role == SlipRole::Kitchen ? state.kitchen_printer_index : state.bar_printer_index)) {
+        const SlipReportPrinter& report = t.services().slipReport ? t.services().slipReport : printReport;
+        if (!report(data, role == SlipRole::Kitchen ? state.kitchen_printer_index : state.bar_printer_index)) {
             t.messages().warning(r.writeErrorTitle, r.writeError + QString::fromStdString(port));
             return;
         }

@@ -21,6 +21,7 @@
 // close(). After each operation changed() is called so the window shows the new values.
 #pragma once
 
+#include "slips.h"
 #include "table_states.h"
 #include "terminal_hooks.h"
 
@@ -84,6 +85,8 @@ struct TerminalServices {
     std::function<std::unique_ptr<devices::PortWriter>()> portWriter;
     devices::TicketReports* ticketReports = nullptr;   // the page tickets of a "USB" port
     TicketIssuer* issuer = nullptr;                    // the fiscal record of each charged ticket
+    // The slip report of a "USB" kitchen or bar port; null: printed on the role's printer.
+    SlipReportPrinter slipReport;
 };
 
 class TerminalModel {
@@ -213,6 +216,7 @@ public:
     // The hooks in force (the later parts' or the defaults).
     TerminalHooks& hooksForParts() { return *hooks_; }
     devices::CustomerDisplay* display() { return services_.display; }
+    const TerminalServices& services() const { return services_; }
     // The workstation's printers, drawer and ports, set up for this terminal.
     std::unique_ptr<devices::Devices> makeDevices();
     // The ticket of the sale current in TB_CDTO_CAB ("Ticket", and after a charge).
