@@ -453,6 +453,7 @@ bool TerminalModel::fitsStateFile(int zone, int number) {
 void TerminalModel::closeClick() {
     if (screen_ != Screen::Tables) return;
     mode_ = "C";
+    status_ = texts::kChooseTableToCharge;   // the waiter sees what the next touch does
     notify();
 }
 

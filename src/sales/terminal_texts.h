@@ -17,6 +17,7 @@ inline const QString kWaiting = QStringLiteral("Esperando Operación");
 inline const QString kOpening = QStringLiteral("Abriendo Mesa");
 inline const QString kServing = QStringLiteral("Sirviendo Mesa");
 inline const QString kClosing = QStringLiteral("Cerrando Mesa");
+inline const QString kChooseTableToCharge = QStringLiteral("Cerrar : toque la mesa a cobrar");
 inline const QString kCounterSale = QStringLiteral("  Venta Directa");
 inline const QString kOwnConsumption = QStringLiteral("  Consumo Propio");
 inline const QString kTableClosed = QStringLiteral(" Error: Tabla cerrada");

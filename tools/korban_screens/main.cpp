@@ -11,6 +11,7 @@
 #include "catalogue/tf_fpagos.h"
 #include "data/sample_data.h"
 #include "data/tdm_tablas.h"
+#include "sale_shots.h"
 #include "sales/tf_vtdo_t.h"
 #include "store/errors.h"
 #include "ui/message_service.h"
@@ -190,5 +191,6 @@ int main(int argc, char** argv) {
     SaveCatalogueForms(bar.tables, catalogue::SettingsOf(bar.workstation.state()), out);
     SaveSettingsForms(QDir(out).absolutePath());
     SaveMaintenanceForms(QDir(out).absolutePath());
+    tools::SaleShots(QDir(out).absolutePath());
     return 0;
 }
