@@ -501,7 +501,7 @@ QWidget* Tf_vtdo_t::buildOrderScreen() {
     QLineEdit* entrega = makeEdit(Field::Entrega, "ENTREGA", QStringLiteral("Entregado"), 70);
     entrega->setMaxLength(10);
     entrega->setAlignment(Qt::AlignRight);
-    change_ = label("lb_cambio", charge_, 0, true);
+    change_ = label("lb_cambio", charge_, static_cast<int>(16 * scale_), true);
     change_->setAccessibleName(QStringLiteral("Cambio"));
     chargeRow->addWidget(label("lb_entrega", charge_));
     static_cast<QLabel*>(chargeRow->itemAt(0)->widget())->setText(QStringLiteral("Entregado :"));
@@ -644,13 +644,17 @@ void Tf_vtdo_t::showModel() {
     lbDetalle_->setVisible(!m.detail().isEmpty());
     clientName_->setVisible(order);
     total_->setText(m.totalText());
-    charge_->setVisible(order && (m.mode().empty() || m.mode() == "C"));
+    const bool charging = order && (m.mode().empty() || m.mode() == "C");
+    charge_->setVisible(charging);
+    // While a sale waits for its money the line boxes have nothing to take: the amount and the
+    // change take their place, so the window keeps its size.
+    if (auto* linePanel = findChild<QWidget*>(QStringLiteral("Panel1"))) linePanel->setVisible(!charging);
     lbFpago_->setText(m.paymentLabel());
     QFont f = lbFpago_->font();
     f.setPointSize(static_cast<int>(m.paymentPointSize() * scale_));
     lbFpago_->setFont(f);
     lbFpago_->setStyleSheet(QStringLiteral("color:%1;").arg(m.paymentColor().name()));
-    change_->setText(m.changeLabel());
+    change_->setText(m.changeLabel().isEmpty() ? QString() : QStringLiteral("Cambio : ") + m.changeLabel().trimmed());
     statusPanels_[0]->setText(m.status());
     families_->setItems(m.grids().families());
     articles_->setItems(m.grids().articles());

@@ -26,6 +26,7 @@ public:
     const std::string& letter() const { return letter_; }
     // "libre", "abierta", "en uso".
     static QString stateName(const std::string& letter);
+    const QString& note() const { return note_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

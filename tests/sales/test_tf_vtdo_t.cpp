@@ -4,6 +4,7 @@
 // differ where they should. Also the amount keypad's and the calculator's typing rules.
 #include "terminal_fixture.h"
 
+#include "sales/charge_panels.h"
 #include "sales/picture_grid.h"
 #include "sales/tf_vtdo_t.h"
 #include "sales/tfrm_anadido.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+
+#include <gmock/gmock.h>
 
 using namespace korban;
 using korban::testing::TerminalTest;
@@ -94,6 +97,50 @@ TEST_F(TerminalWindow, TouchesOpenATableTakeTheOrderAndShowTheStates) {
     EXPECT_EQ(f.model().screen(), sales::TerminalModel::Screen::Tables);
     EXPECT_EQ(f.zoneGrid(1)->button(5)->accessibleName(), QStringLiteral("Mesa 5, abierta"));
     EXPECT_EQ(f.zoneGrid(1)->button(5)->letter(), "S");
+}
+
+TEST_F(TerminalWindow, ACashChargeThroughThePanelsFreesTheTableAndKeepsTheWindowsSize) {
+    workstation.state_.auto_kitchen = "S";
+    sales::Tf_vtdo_t& f = show();
+    click(f.zoneGrid(1)->button(5));
+    click(articleButton(QStringLiteral("Tapas"), QStringLiteral("Tortilla")));
+    click(articleButton(QStringLiteral("Cervezas"), QStringLiteral("Caña")));
+    click(f.button("btn_final"));
+    click(f.button("btn_cerrar"));
+    EXPECT_EQ(f.findChild<QLabel*>("BarEstado_0")->text(), QStringLiteral("Cerrar : toque la mesa a cobrar"));
+    click(f.zoneGrid(1)->button(5));
+    EXPECT_EQ(f.focusWidget(), f.edit(Field::Entrega));
+    EXPECT_EQ(f.size(), QSize(800, 600)) << "the amount takes the line boxes' place";
+    click(f.button("btn_fpago"));
+    ASSERT_TRUE(f.paymentPanel()->isVisible());
+    click(f.paymentPanel()->methodButton(0));   // EFECTIVO
+    EXPECT_FALSE(f.paymentPanel()->isVisible());
+    click(f.button("btn_1"));
+    click(f.button("btn_0"));
+    click(f.button("btn_enter"));
+    EXPECT_EQ(f.findChild<QLabel*>("lb_cambio")->text(), QStringLiteral("Cambio : 5,90"));
+    click(f.button("btn_final"));
+    EXPECT_EQ(f.model().screen(), sales::TerminalModel::Screen::Tables);
+    EXPECT_EQ(f.zoneGrid(1)->button(5)->accessibleName(), QStringLiteral("Mesa 5, libre"));
+    EXPECT_EQ(f.zoneGrid(1)->button(5)->note(), QString()) << "the charge clears the note";
+    EXPECT_THAT(f.findChild<QLabel*>("BarEstado_2")->text().toStdString(), ::testing::HasSubstr("CAMBIO :     5,90"));
+}
+
+TEST_F(TerminalWindow, AShortPaymentAsksForTheClientOnItsPanel) {
+    sales::Tf_vtdo_t& f = show();
+    click(f.zoneGrid(1)->button(6));
+    click(articleButton(QStringLiteral("Raciones"), QStringLiteral("Calamares")));
+    click(f.button("btn_final"));
+    click(f.button("btn_cerrar"));
+    click(f.zoneGrid(1)->button(6));
+    click(f.button("btn_5"));
+    click(f.button("btn_final"));
+    ASSERT_TRUE(f.pendingPanel()->isVisible());
+    EXPECT_EQ(f.focusWidget(), f.pendingPanel()->clientEdit());
+    QTest::keyClicks(f.pendingPanel()->clientEdit(), QStringLiteral("luis"));
+    click(f.findChild<QAbstractButton*>("bsSkinButtonLabel5"));
+    EXPECT_FALSE(f.pendingPanel()->isVisible());
+    EXPECT_EQ(f.zoneGrid(1)->button(6)->accessibleName(), QStringLiteral("Mesa 6, libre"));
 }
 
 TEST_F(TerminalWindow, TheKeypadTypesWhereTheFocusIsAndFinalInMesaGoesBack) {

@@ -110,6 +110,7 @@ void SaleShots(const QString& out) {
     s.price_mode = "I";
     s.workstation_tag = "SHOTS";
     s.startup_complete = true;
+    for (const std::string& port : {s.ticket_port, s.kitchen_port}) std::fclose(std::fopen(port.c_str(), "w"));
     data::SeedOptions options;
     options.dataFolder = s.data_folder;
     options.year = 2026;
