@@ -240,11 +240,14 @@ TouchResult ShellModel::touchSubButton(int slot) {
     }
 }
 
+void TellNotAvailable(ui::MessageService& messages, const std::string& caption) {
+    messages.information(q(caption), q("«" + caption + "» todavía no está disponible en esta versión de KORBAN.\n\n"
+                                       "El resto del menú funciona con normalidad."));
+}
+
 bool ShellModel::launch(FormId form, const std::string& caption) {
     if (services_.forms->open(form)) return true;
-    services_.messages->information(
-        q(caption), q("«" + caption + "» todavía no está disponible en esta versión de KORBAN.\n\n"
-                      "El resto del menú funciona con normalidad."));
+    TellNotAvailable(*services_.messages, caption);
     return false;
 }
 

@@ -85,6 +85,10 @@ struct MenuView {
     bool information = false;   // pn_informacion
 };
 
+// Says that a function whose window is not in this version yet cannot open; the menu and the
+// windows that open other windows (the statistics chooser) say it the same way.
+void TellNotAvailable(ui::MessageService& messages, const std::string& caption);
+
 // Opened: the form ran. Unavailable: this build has no form for it yet (said in a message).
 // Hidden: no entry on that button. NotAllowed: the restricted-user picture. NetworkRefused:
 // the network message. Refused: a message explained why nothing opened, or nothing opens.

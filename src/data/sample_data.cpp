@@ -99,6 +99,13 @@ private:
     void addMethodAbove20(TTzDbf& methods);
     int paymentMethod(int drawn) const;
     static std::string shiftOf(Date day, int minutes);
+    // The other lines a terminal stores besides plain sales: internal consumption, returns,
+    // advance payments, cash loans, and lines removed at the table (stored, then deleted), so
+    // that every summary meets every class of line. Chosen by the ticket's number, without
+    // drawing from the random sequence, so the rest of the sample stays as it was.
+    void writeOtherLines(TTzDbf& lines);
+    void otherLine(TTzDbf& lines, std::int64_t code, const std::string& reference, const std::string& description,
+                   int quantity, Money price, Money netPrice);
     int pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }
 
     const SeedOptions& options_;
@@ -390,6 +397,7 @@ void Seeder::writeTicket(int index) {
         a.stock -= quantity;
         ++summary_.lines;
     }
+    writeOtherLines(lines);
     closeTicket();
     ++summary_.tickets;
 }
@@ -531,6 +539,60 @@ std::string Seeder::shiftOf(Date day, int minutes) {
     const int weekday = day.dayOfWeek();   // 1 Sunday .. 7 Saturday
     if (weekday != 6 && weekday != 7) return "U";
     return minutes < 17 * 60 ? "M" : "T";
+}
+
+void Seeder::otherLine(TTzDbf& lines, std::int64_t code, const std::string& reference, const std::string& description,
+                       int quantity, Money price, Money netPrice) {
+    lines.Append();
+    setInt(lines, "CODIGO", code);
+    set(lines, "REFERENCIA", reference);
+    set(lines, "DESCRIPCIO", description);
+    setInt(lines, "CANTIDAD", quantity);
+    setMoney(lines.FieldByName("PVP_EU"), price);
+    setMoney(lines.FieldByName("PVPN_EU"), netPrice);
+}
+
+void Seeder::writeOtherLines(TTzDbf& lines) {
+    const int t = summary_.tickets;
+    const std::size_t n = articles_.size();
+    const std::string time = "[" + timeOfDay_ + "]";
+    if (t % 7 == 3) {
+        // A waiter's own coffee: internal consumption is also marked as given away.
+        Article& a = articles_[static_cast<std::size_t>(t * 5) % n];
+        otherLine(lines, a.code, a.reference, a.description, 1, a.price, a.netPrice);
+        set(lines, "INVITACION", "S");
+        set(lines, "CON_PROPIO", "S");
+        lines.Post();
+        --a.stock;
+        ++summary_.lines;
+    }
+    if (t % 11 == 5) {
+        Article& a = articles_[static_cast<std::size_t>(t * 3) % n];
+        otherLine(lines, a.code, a.reference, a.description, -1, a.price, a.netPrice);
+        set(lines, "ABONADA", "S");
+        lines.Post();
+        ++a.stock;
+        ++summary_.lines;
+    }
+    if (t % 13 == 6) {
+        otherLine(lines, 1, "ANTICIPO", "A CUENTA " + time, -1, Money::whole(10), Money::whole(10));
+        set(lines, "INVITACION", "A");
+        lines.Post();
+        ++summary_.lines;
+    }
+    if (t % 17 == 8) {
+        otherLine(lines, 1, "PRESTAMO", "PRESTAMO " + time, 1, Money::whole(20), Money::whole(20));
+        set(lines, "PRESTAMO", "S");
+        lines.Post();
+        ++summary_.lines;
+    }
+    if (t % 5 == 2) {
+        // Touched by mistake and removed before the ticket was charged.
+        const Article& a = articles_[static_cast<std::size_t>(t * 7) % n];
+        otherLine(lines, a.code, a.reference, a.description, 1, a.price, a.netPrice);
+        lines.Post();
+        lines.Delete();
+    }
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ inline constexpr const char* kTicketErrorTitle = "Error de Impresora TICKET";
 inline constexpr const char* kTicketWriteError =
     "No se puede imprimir el Ticket:\r\rCompruebe que la impresora de Ticket este \rconectada, encendida y que el "
     "puerto seleccionado\rsea el correcto : ";
+// The write error of a ticket printed again from the operations query: it names no port.
+inline constexpr const char* kReprintWriteError =
+    "No se puede imprimir el Ticket:\r\rCompruebe que la impresora de Ticket este \rconectada, encendida y que el "
+    "puerto seleccionado\rsea el correcto.";
 inline constexpr const char* kDrawerWriteError =
     "No se puede acceder a la impresora:\r\rCompruebe que la impresora de Ticket este \rconectada, encendida y que el "
     "puerto seleccionado\rsea el correcto : ";

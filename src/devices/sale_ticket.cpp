@@ -51,9 +51,9 @@ void clientBlock(PrinterStream& out, const TicketClient& client) {
     out.line(kShortSeparator);
 }
 
-void saleBlock(PrinterStream& out, const TicketHeader& h, const TicketLayout& layout) {
+void saleBlock(PrinterStream& out, const TicketHeader& h, const TicketLayout& layout, bool reprint) {
     if (layout.on(19)) out.code(escpos::kSecondColourOn);
-    if (layout.on(8)) out.line("Fact.Simp.: " + std::to_string(h.N_ALBARAN));
+    if (layout.on(8)) out.line((reprint ? "Ticket  : " : "Fact.Simp.: ") + std::to_string(h.N_ALBARAN));
     if (layout.on(9)) out.line("Operador: " + std::to_string(h.OPERADOR));
     if (layout.on(10)) out.line(kShortSeparator);
     out.line(h.MESA == 0 ? std::string("Mesa : Venta Directa") : "Mesa : " + h.ZONA + "/" + std::to_string(h.MESA));
@@ -75,8 +75,12 @@ void itemLine(PrinterStream& out, const TicketLine& line, const TicketLayout& la
              StreamNumber(LineAmount(line, layout.priceMode), 9, 2));
 }
 
-void totals(PrinterStream& out, const TicketHeader& h) {
+void totals(PrinterStream& out, const TicketHeader& h, const TicketLayout& layout, bool reprint) {
     out.line("      Importe Total (Euros).." + StreamNumber(h.TOTAL_EU, 11, 2));
+    if (reprint) {
+        if (layout.on(15)) out.line(kFullSeparator);
+        return;
+    }
     if (!h.ANTICIPO.isZero()) out.line("      Pago Anticip. (Euros).." + StreamNumber(h.ANTICIPO, 11, 2));
     if (!h.PRESTAMO.isZero()) out.line("      Prestamo Caja (Euros).." + StreamNumber(h.PRESTAMO, 11, 2));
 }
@@ -111,12 +115,12 @@ TicketEnd WriteSaleTicket(PrinterStream& out, const SaleTicket& sale, const Tick
     companyBlock(out, sale.company, layout);
     if (sale.client) clientBlock(out, *sale.client);
     if (layout.on(7)) out.line(kShortSeparator);
-    saleBlock(out, h, layout);
+    saleBlock(out, h, layout, sale.reprint);
     out.code(escpos::kBeforeLines);
     for (const TicketLine& line : sale.lines)
         if (!line.invitation()) itemLine(out, line, layout);
     if (layout.on(14)) out.line(kFullSeparator);
-    totals(out, h);
+    totals(out, h, layout, sale.reprint);
     for (const std::string& footer : sale.company.FINAL) centredLine(out, footer);
     if (layout.on(18) && h.OPERADOR >= 1 && h.OPERADOR <= 10) {
         const std::string waiter = app::Trim(sale.company.EMP[static_cast<std::size_t>(h.OPERADOR - 1)]);

@@ -66,6 +66,10 @@ struct SaleTicket {
     std::vector<TicketLine> lines;      // in the order of the lines view: newest first
     std::optional<TicketClient> client;
     std::string zoneName;               // the caption of the sale's zone (reports)
+    // Printed again from the operations query: the stream names the number "Ticket  : " and
+    // leaves out the advance and loan lines (position 15 then rules off the total), the page
+    // tickets show the table number alone, and a write error does not name the port.
+    bool reprint = false;
 };
 
 // How this workstation prints tickets.

@@ -55,7 +55,7 @@ TicketOutcome TicketPrinter::report(const SaleTicket& sale, const app::Workstati
     const bool printed = a5 ? reports_->printA5(sale, rows, state, printTime())
                             : reports_->printRoll(sale, rows, state, printTime());
     if (printed) return TicketOutcome::Report;
-    writeError(state.ticket_port);
+    writeError(state.ticket_port, sale.reprint);
     return TicketOutcome::WriteFailed;
 }
 
@@ -66,14 +66,15 @@ TicketOutcome TicketPrinter::stream(const SaleTicket& sale, const app::Workstati
     // What was written before a bad feed digit still goes out, as a printer would have taken it.
     const WriteResult sent = channel_.send(target, out);
     if (!sent.ok || end != TicketEnd::Cut) {
-        writeError(state.ticket_port);
+        writeError(state.ticket_port, sale.reprint);
         return TicketOutcome::WriteFailed;
     }
     return TicketOutcome::Streamed;
 }
 
-void TicketPrinter::writeError(const std::string& port) {
-    messages_.error(texts::kTicketErrorTitle, QString::fromUtf8(texts::kTicketWriteError) + QString::fromStdString(port));
+void TicketPrinter::writeError(const std::string& port, bool reprint) {
+    if (reprint) messages_.error(texts::kPrinterErrorTitle, texts::kReprintWriteError);
+    else messages_.error(texts::kTicketErrorTitle, QString::fromUtf8(texts::kTicketWriteError) + QString::fromStdString(port));
 }
 
 }  // namespace korban::devices

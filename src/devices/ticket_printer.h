@@ -68,7 +68,7 @@ private:
                          bool a5);
     std::string printTime() const;
     TicketOutcome stream(const SaleTicket& sale, const app::WorkstationState& state, const PortTarget& target);
-    void writeError(const std::string& port);
+    void writeError(const std::string& port, bool reprint);
 
     PrinterChannel& channel_;
     ui::MessageService& messages_;

@@ -23,8 +23,10 @@ const QString kAmountMask = QStringLiteral("###,###,##0.00");
 
 QString q(const std::string& text) { return QString::fromStdString(app::Trim(text)); }
 QString amount(Money value) { return reports::FormatMask(kAmountMask, value.toDouble()); }
-QString quantity(Money value, bool decimals) {
-    return reports::FormatMask(decimals ? QStringLiteral("###0.00") : QStringLiteral("####0"), value.toDouble());
+// The reprint's A5 ticket masks quantities with one optional digit fewer.
+QString quantity(Money value, bool decimals, bool reprint = false) {
+    const QString withDecimals = reprint ? QStringLiteral("##0.00") : QStringLiteral("###0.00");
+    return reports::FormatMask(decimals ? withDecimals : QStringLiteral("####0"), value.toDouble());
 }
 
 FontSpec font(double pixels, bool bold = false, const char* family = "Arial") {
@@ -113,6 +115,7 @@ const std::vector<Column> kRollColumns = {{"cantidad", 0, 7 * kRollChar, HAlign:
 
 QString tableText(const SaleTicket& sale) {
     if (sale.header.MESA == 0) return QStringLiteral("Venta Directa");
+    if (sale.reprint) return QString::number(sale.header.MESA);
     // A zone without a caption is named by its letter.
     const QString zone = q(sale.zoneName).isEmpty() ? q(sale.header.ZONA) : q(sale.zoneName);
     return zone + QStringLiteral("/") + QString::number(sale.header.MESA);
@@ -329,7 +332,7 @@ bool TicketRollReport::nextRow() {
 }
 
 TicketA5Report::TicketA5Report(const SaleTicket& sale, std::vector<TicketLine> rows, const PageTicketSetup& setup)
-    : BandedReport(reports::ReportLayout{}), setup_(setup) {
+    : BandedReport(reports::ReportLayout{}), setup_(setup), reprint_(sale.reprint) {
     for (TicketLine& row : rows)
         if (!row.invitation()) rows_.push_back(std::move(row));
     reports::ReportLayout& l = layout();
@@ -344,7 +347,7 @@ TicketA5Report::TicketA5Report(const SaleTicket& sale, std::vector<TicketLine> r
 bool TicketA5Report::nextRow() {
     if (next_ >= rows_.size()) return false;
     const TicketLine& row = rows_[next_++];
-    element(QStringLiteral("CANTIDAD")).text = quantity(row.CANTIDAD, setup_.quantityDecimals);
+    element(QStringLiteral("CANTIDAD")).text = quantity(row.CANTIDAD, setup_.quantityDecimals, reprint_);
     element(QStringLiteral("DESCRIPCIO")).text = q(row.DESCRIPCIO);
     element(QStringLiteral("PVP_EU")).text = amount(setup_.priceMode == "I" ? row.PVP_EU : row.PVPN_EU);
     element(QStringLiteral("IMPORTE_EU")).text = amount(row.IMPORTE_EU);

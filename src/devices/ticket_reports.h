@@ -54,6 +54,7 @@ private:
     std::vector<TicketLine> rows_;
     std::size_t next_ = 0;
     PageTicketSetup setup_;
+    bool reprint_ = false;
 };
 
 // The tax caption of a class: "Iva 10%", "IPSI 4%", "IGIC 7%".

@@ -1,6 +1,7 @@
 #include "register_forms.h"
 
 #include "app/form_launcher.h"
+#include "cash/query_forms.h"
 #include "catalogue/catalogue_forms.h"
 #include "cash/cash_forms.h"
 #include "devices/shell_devices.h"
@@ -15,6 +16,7 @@ void registerAllForms(app::ShellFormLauncher& launcher) {
     reports::RegisterReportForms(launcher);
     maintenance::RegisterMaintenanceForms(launcher);
     catalogue::RegisterCatalogueForms(launcher);
+    cash::RegisterQueryForms(launcher);
     launcher.registerForm(app::FormId::TerminalSmall, [&launcher](QWidget* parent, app::Workstation& workstation) {
         if (!launcher.tables()) return;
         sales::Tf_vtdo_t terminal(*launcher.tables(), workstation, launcher.messages(), nullptr, parent);
