@@ -128,7 +128,7 @@ QWidget* ZWindow::buildGrid() {
     headings->addSpacing(bar + 2);
     v->addLayout(headings);
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    grid_ = new RowsGrid({{QStringLiteral("Referencia"), 118},
+    grid_ = new RowsGrid({{QStringLiteral("Referencia"), 134},   // an EAN-13 whole
                           {QStringLiteral("Descripción"), 0},
                           {QStringLiteral("Uds."), kUnits, right},
                           {QStringLiteral("Importe"), kAmount, right},

@@ -31,12 +31,13 @@ using korban::testing::invitation;
 using korban::testing::loan;
 using korban::testing::sale;
 
-int argc = 1;
-char arg0[] = "query_windows";
-char* argv[] = {arg0, nullptr};
-QApplication& app() {
-    static QApplication a(argc, argv);
-    return a;
+// Made once and never destroyed: an application torn down among the static destructors
+// crashes at exit.
+void app() {
+    static int argc = 1;
+    static char arg0[] = "query_windows";
+    static char* argv[] = {arg0, nullptr};
+    if (!qApp) new QApplication(argc, argv);
 }
 
 // Every button, box, grid and radio button of the window has an accessible name and an
@@ -49,8 +50,9 @@ void expectNamedControls(QWidget& window) {
         EXPECT_FALSE(w->accessibleName().trimmed().isEmpty()) << w->metaObject()->className() << " "
                                                               << w->objectName().toStdString();
         EXPECT_FALSE(w->objectName().isEmpty()) << w->metaObject()->className() << " " << w->accessibleName().toStdString();
-        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isVisible())
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isVisible()) {
             EXPECT_GE(b->height(), ui::kMinTouchSize) << b->objectName().toStdString();
+        }
     }
 }
 
