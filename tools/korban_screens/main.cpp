@@ -4,6 +4,7 @@
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bin/korban-screens docs/screens
 #include "catalogue_screens.h"
 #include "maintenance_forms.h"
+#include "cash_forms.h"
 #include "settings_forms.h"
 
 #include "app/data_bridge.h"
@@ -192,5 +193,6 @@ int main(int argc, char** argv) {
     SaveSettingsForms(QDir(out).absolutePath());
     SaveMaintenanceForms(QDir(out).absolutePath());
     tools::SaleShots(QDir(out).absolutePath());
+    SaveCashForms(QDir(out).absolutePath());
     return 0;
 }

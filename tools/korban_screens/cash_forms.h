@@ -1,0 +1,7 @@
+// The sales queries rendered into PNG files in `out`: the operations query's three pages, both
+// Z windows with a result, the statistics chooser, the Z page report and the Z roll list.
+#pragma once
+
+#include <QString>
+
+void SaveCashForms(const QString& out);
