@@ -170,15 +170,15 @@ void BM_Z_Walk(benchmark::State& st) {
 void BM_Z_Sqlite(benchmark::State& st) {
     const int kind = static_cast<int>(st.range(0));
     const cash::Period period = periodOf(kind);
-    // The first line of each article gives its descriptive fields: min(rowid) within the group.
+    // The first line of each article gives its descriptive fields: the group's lowest rowid.
     bench::Statement query(year().db,
-                           "SELECT CODIGO,"
-                           " SUM(CASE CLASE WHEN 0 THEN CANTIDAD ELSE 0 END), SUM(CASE CLASE WHEN 0 THEN IMPORTE_EU ELSE 0 END),"
-                           " SUM(CASE CLASE WHEN 1 THEN CANTIDAD ELSE 0 END), SUM(CASE CLASE WHEN 1 THEN IMPORTE_EU ELSE 0 END),"
-                           " SUM(CASE CLASE WHEN 2 THEN CANTIDAD ELSE 0 END), SUM(CASE CLASE WHEN 2 THEN IMPORTE_EU ELSE 0 END),"
-                           " (SELECT REFERENCIA FROM lineas f WHERE f.rowid = MIN(l.rowid)),"
-                           " (SELECT DESCRIPCIO FROM lineas f WHERE f.rowid = MIN(l.rowid))"
-                           " FROM lineas l WHERE FECHA BETWEEN ? AND ? GROUP BY CODIGO ORDER BY CODIGO");
+                           "SELECT g.CODIGO, g.u0, g.a0, g.u1, g.a1, g.u2, g.a2, f.REFERENCIA, f.DESCRIPCIO FROM"
+                           " (SELECT CODIGO,"
+                           "  SUM(CASE CLASE WHEN 0 THEN CANTIDAD ELSE 0 END) u0, SUM(CASE CLASE WHEN 0 THEN IMPORTE_EU ELSE 0 END) a0,"
+                           "  SUM(CASE CLASE WHEN 1 THEN CANTIDAD ELSE 0 END) u1, SUM(CASE CLASE WHEN 1 THEN IMPORTE_EU ELSE 0 END) a1,"
+                           "  SUM(CASE CLASE WHEN 2 THEN CANTIDAD ELSE 0 END) u2, SUM(CASE CLASE WHEN 2 THEN IMPORTE_EU ELSE 0 END) a2,"
+                           "  MIN(rowid) first FROM lineas WHERE FECHA BETWEEN ? AND ? GROUP BY CODIGO) g"
+                           " JOIN lineas f ON f.rowid = g.first ORDER BY g.CODIGO");
     static_assert(static_cast<int>(cash::LineClass::Sale) == 0 && static_cast<int>(cash::LineClass::InternalConsumption) == 1 &&
                   static_cast<int>(cash::LineClass::Invitation) == 2);
     const std::string first = period.first.dtos(), last = period.last.dtos();
