@@ -14,7 +14,7 @@
 namespace korban::testing {
 
 // One line as the terminal stores it: article, quantity, unit price with tax, and its marks.
-struct LineSpec {
+struct SaleLine {
     std::int64_t code = 2;
     std::string quantity = "1";
     std::string price = "1.50";
@@ -23,40 +23,40 @@ struct LineSpec {
     std::string prestamo;
     bool deleteAfter = false;   // stored, then deleted
 
-    LineSpec deleted() const {
-        LineSpec l = *this;
+    SaleLine deleted() const {
+        SaleLine l = *this;
         l.deleteAfter = true;
         return l;
     }
 };
 
-inline LineSpec sale(std::int64_t code, const char* quantity, const char* price) {
-    LineSpec l;
+inline SaleLine sale(std::int64_t code, const char* quantity, const char* price) {
+    SaleLine l;
     l.code = code;
     l.quantity = quantity;
     l.price = price;
     return l;
 }
-inline LineSpec consumption(std::int64_t code, const char* quantity, const char* price, const char* invitation = "") {
-    LineSpec l = sale(code, quantity, price);
+inline SaleLine consumption(std::int64_t code, const char* quantity, const char* price, const char* invitation = "") {
+    SaleLine l = sale(code, quantity, price);
     l.conPropio = "S";
     l.invitacion = invitation;
     return l;
 }
-inline LineSpec invitation(std::int64_t code, const char* quantity, const char* price) {
-    LineSpec l = sale(code, quantity, price);
+inline SaleLine invitation(std::int64_t code, const char* quantity, const char* price) {
+    SaleLine l = sale(code, quantity, price);
     l.invitacion = "S";
     return l;
 }
 // An advance payment as the terminal books it: article 1, quantity -1, the amount as price.
-inline LineSpec advance(const char* amount) {
-    LineSpec l = sale(1, "-1", amount);
+inline SaleLine advance(const char* amount) {
+    SaleLine l = sale(1, "-1", amount);
     l.invitacion = "A";
     return l;
 }
 // Cash lent on the table's account: article 1, quantity 1.
-inline LineSpec loan(const char* amount) {
-    LineSpec l = sale(1, "1", amount);
+inline SaleLine loan(const char* amount) {
+    SaleLine l = sale(1, "1", amount);
     l.prestamo = "S";
     return l;
 }
@@ -87,7 +87,7 @@ protected:
 
     // A charged ticket on `day` with these lines (in that order), its totals recomputed; the
     // sale tables are left closed. Returns the ticket number.
-    std::int64_t ticket(store::Date day, const std::vector<LineSpec>& lines, int waiter = 1, int table = 3) {
+    std::int64_t ticket(store::Date day, const std::vector<SaleLine>& lines, int waiter = 1, int table = 3) {
         useDay(day);
         const std::int64_t number = newTicket();
         store::TTzDbf& h = dm->TB_CDTO_CAB;
@@ -98,20 +98,20 @@ protected:
         h.FieldByName("SITUACION").SetAsString("C");
         h.Post();
         scopeLines();
-        for (const LineSpec& spec : lines) {
+        for (const SaleLine& line : lines) {
             store::TTzDbf& l = dm->TB_CDTO_DET;
             l.Append();
-            l.FieldByName("CODIGO").SetAsInteger(spec.code);
-            l.FieldByName("REFERENCIA").SetAsString("R" + std::to_string(spec.code));
-            l.FieldByName("DESCRIPCIO").SetAsString(descriptionOf(spec.code));
-            l.FieldByName("CANTIDAD").SetAsString(spec.quantity);
-            l.FieldByName("PVP_EU").SetAsString(spec.price);
-            l.FieldByName("PVPN_EU").SetAsString(spec.price);
-            l.FieldByName("CON_PROPIO").SetAsString(spec.conPropio);
-            l.FieldByName("INVITACION").SetAsString(spec.invitacion);
-            l.FieldByName("PRESTAMO").SetAsString(spec.prestamo);
+            l.FieldByName("CODIGO").SetAsInteger(line.code);
+            l.FieldByName("REFERENCIA").SetAsString("R" + std::to_string(line.code));
+            l.FieldByName("DESCRIPCIO").SetAsString(descriptionOf(line.code));
+            l.FieldByName("CANTIDAD").SetAsString(line.quantity);
+            l.FieldByName("PVP_EU").SetAsString(line.price);
+            l.FieldByName("PVPN_EU").SetAsString(line.price);
+            l.FieldByName("CON_PROPIO").SetAsString(line.conPropio);
+            l.FieldByName("INVITACION").SetAsString(line.invitacion);
+            l.FieldByName("PRESTAMO").SetAsString(line.prestamo);
             EXPECT_TRUE(l.Post());
-            if (spec.deleteAfter) l.Delete();
+            if (line.deleteAfter) l.Delete();
         }
         recalcTicket();
         dm->TB_CDTO_DET.SetWhileTo("");
