@@ -1,6 +1,7 @@
 // The Z summary: the cases of the daily Z on lines written through the record rules, periods
 // typed in the windows, and the Z of seeded years checked against python3-dbfread and against
 // the tickets' totals.
+#include "korban_test_paths.h"
 #include "sale_history.h"
 
 #include "cash/z_query.h"

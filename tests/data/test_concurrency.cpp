@@ -1,6 +1,7 @@
 // Two workstations (two processes) selling on one data folder at the same time: ticket
 // numbers stay unique and consecutive, every line is stored, stock equals the start minus
 // everything sold, and every table and index checks clean afterwards.
+#include "korban_test_paths.h"
 #include "data_test_util.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,7 @@
 // korban-print, run as the installer runs it: with a workstation's KORBAN.INI and --dump, the
 // exact bytes of the test ticket, the display message and the drawer pulse; a port that does
 // not answer gives the printer's message and a failing exit status.
+#include "korban_test_paths.h"
 #include "common/test_files.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 // another "workstation" (a child process) that holds a table open.
 #pragma once
 
+#include "korban_test_paths.h"
 #include "app/exclusive_access.h"
 #include "app/workstation_state.h"
 #include "common/test_files.h"

@@ -5,6 +5,7 @@
 // reader that is not ours) and every byte printed is compared: the slip, the drawer pulse and
 // the ticket (through a FIFO, as a printer would take them) and the customer display (through a
 // pseudo-terminal behind the serial port).
+#include "korban_test_paths.h"
 #include "app/shell_fixture.h"
 #include "terminal_fixture.h"
 

@@ -2,6 +2,7 @@
 // zap, with the files it writes read back by an independent reader (dbfread plus a small .dbt
 // reader in tests/store/dbfread_check.py); and the production index commands (info's tags,
 // dump --tag, find, check, reindex) on tags of every kind and on damaged index files.
+#include "korban_test_paths.h"
 #include "store/tzdbf.h"
 #include "store_test_util.h"
 

@@ -1,6 +1,7 @@
 // The .mdx file layer: reading the production indexes of the fixtures (dBase's own and other
 // writers'), writing files byte-compatible with dBase, keeping each tag's tree right through
 // random inserts and removals, seeks, bulk loading, damaged files and two processes at once.
+#include "korban_test_paths.h"
 #include "store/errors.h"
 #include "store/mdx_file.h"
 

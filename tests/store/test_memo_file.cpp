@@ -1,3 +1,4 @@
+#include "korban_test_paths.h"
 #include "store/errors.h"
 #include "store/file_io.h"
 #include "store/memo_file.h"

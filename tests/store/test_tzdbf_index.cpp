@@ -1,6 +1,7 @@
 // The table handle with its production index: order after opening, seeks and their found
 // flag, scopes through the index, unique and descending tags, index upkeep on every change
 // (checked against a model and by CheckIndex), rebuilding, damage and foreign files.
+#include "korban_test_paths.h"
 #include "store/file_io.h"
 #include "store/tzdbf.h"
 #include "store_test_util.h"
