@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,7 +169,9 @@ void BM_SaleOfFiveLines_BareStore(benchmark::State& st) {
             articles->FindExact(std::to_string(code));
             articles->RLock();
             articles->Edit();
-            articles->FieldByName("EXISTENCIA").SetAsFloat(articles->FieldByName("EXISTENCIA").AsFloat() - 1);
+            // As the rules do, the stock stops at the field's limit instead of failing: a long run
+            // sells far more than the seeded stock.
+            articles->FieldByName("EXISTENCIA").SetAsFloat(std::max(-9999.0, articles->FieldByName("EXISTENCIA").AsFloat() - 1));
             articles->Post();
             articles->UnLock();
         }

@@ -87,13 +87,21 @@ std::vector<TableEntry> TableStates::entries(int zone) {
 }
 
 int TableStates::ticketSlots(int zone) {
+    int& known = capacity_[static_cast<std::size_t>(std::clamp(zone, 1, 4) - 1)];
+    if (known > 0) return known;
     const TTzDbf& t = stateTable(zone);
     if (t.DbfFileName.empty()) return data::kMaxZoneTables;
     try {
-        return data::StateTableTicketSlots(t.DbfFileName).value_or(data::kMaxZoneTables);
+        known = data::StateTableTicketSlots(t.DbfFileName).value_or(data::kMaxZoneTables);
     } catch (const store::DbfError&) {
-        return 0;
+        known = 0;
     }
+    return known;
+}
+
+std::optional<std::string> TableStates::letterIfRecord(int zone, int n) {
+    if (!hasRecord(zone)) return std::nullopt;
+    return letterOf(stateTable(zone), n);
 }
 
 bool TableStates::change(int zone, const std::function<bool(TTzDbf&)>& edit) {

@@ -47,8 +47,12 @@ public:
     std::vector<std::string> letters(int zone, int count);
     // The zone's table list, read again from disk, in table number order.
     std::vector<TableEntry> entries(int zone);
-    // How many tables the zone's state file can record (120, or 45 for files of older versions).
+    // How many tables the zone's state file can record (120, or 45 for files of older versions),
+    // read from the file once while the terminal is open.
     int ticketSlots(int zone);
+    void forgetCapacities() { capacity_ = {}; }
+    // The letter of table n, or nothing when the zone has no record for the key (one seek).
+    std::optional<std::string> letterIfRecord(int zone, int n);
 
     enum class Take { Free, Open, Busy, NoRecord };
     // The lock check and the mark as one step: a free table becomes "I" (Free), an open one "A"
@@ -87,6 +91,7 @@ private:
     std::function<std::string()> stateKey_;
     std::array<int, 4> held_{};
     std::array<std::uint32_t, 4> heldRecord_{};
+    std::array<int, 4> capacity_{};
 };
 
 // A hold for as long as it lives.

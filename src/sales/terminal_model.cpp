@@ -213,6 +213,7 @@ bool TerminalModel::create() {
     firstActivationDone_ = false;
     if (!openTables()) return false;
     loadWaiters();
+    states_.forgetCapacities();
     created_ = true;
     showTablesScreen();
     zone_ = 1;
@@ -331,8 +332,15 @@ void TerminalModel::scopeLines() {
         return;
     }
     const std::string key = header.KeyText("C_ALBARAN");
+    const std::string scope = "N_albaran==\"" + key + "\"";
+    // Already scoped to this sale from one of its lines: the first line again is enough.
+    if (lines.WhileText() == scope && !lines.IsEmpty()) {
+        lines.First();
+        if (!lines.IsEmpty() && lines.KeyText("N_ALBARAN") == key) return;
+    }
+    lines.SetWhileTo("");
     lines.Find(key);
-    lines.SetWhileTo("N_albaran==\"" + key + "\"");
+    lines.SetWhileTo(scope);
     lines.First();
 }
 
@@ -340,7 +348,7 @@ void TerminalModel::recalcTotals() {
     TTzDbf& header = tables_.TB_CDTO_CAB;
     if (!headerEditing()) return;
     const bool inserting = header.State() == DataSetState::Insert;
-    scopeLines();
+    if (lineBrowsing()) scopeLines();
     tables_.RecalcTicketTotals();
     // The totals are stored with every change of lines, so the sale on disk always adds up.
     if (!inserting && header.Post()) header.Edit();
@@ -512,8 +520,9 @@ bool TerminalModel::tableExit() {
     }
     mesa_ = QString::number(n);
     if (n != 0 && !fitsStateFile(zone_, n)) return false;
-    if (n != 0 && states_.hasRecord(zone_)) {
-        const std::string letter = states_.letter(zone_, n);
+    const std::optional<std::string> stored = n != 0 ? states_.letterIfRecord(zone_, n) : std::nullopt;
+    if (stored) {
+        const std::string& letter = *stored;
         const auto refuse = [&](const QString& title, const QString& text) {
             messages().warning(title, text);
             mesa_.clear();
@@ -578,7 +587,6 @@ void TerminalModel::readyForLines() {
     }
     header.FieldByName("DTO").SetAsInteger(header.FieldByName("DTO_CLI").AsInteger());
     if (headerEditing()) header.Post();
-    readZones();
     scopeLines();
     header.Edit();
     insertLine();

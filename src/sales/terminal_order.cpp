@@ -51,7 +51,7 @@ bool TerminalModel::lineInserting() const { return tables_.TB_CDTO_DET.State() =
 void TerminalModel::insertLine() {
     TTzDbf& lines = tables_.TB_CDTO_DET;
     if (!lines.Active() || !lineBrowsing() || !headerEditing()) return;
-    scopeLines();
+    lines.First();   // the view is the sale's lines, newest first
     const int next = lines.IsEmpty() ? 1 : static_cast<int>(lines.FieldByName("N_LINEA").AsInteger()) + 1;
     lines.Append();
     lines.FieldByName("N_LINEA").SetAsInteger(next);
@@ -156,7 +156,10 @@ void TerminalModel::touchArticle(std::int64_t code) {
     if (Money::parse(line.FieldByName("CANTIDAD").AsString()).isZero()) line.FieldByName("CANTIDAD").SetAsInteger(1);
 
     TTzDbf& article = tables_.TB_ARTICULOS;
-    article.SetOrderToTag(article.TagNames().front());
+    // The reference is the code's text: sought on the code tag, the handle's first. It stays in
+    // that order while the terminal is open, so the tag is set again only if something moved it.
+    const std::vector<std::string> tags = article.TagNames();
+    if (!tags.empty() && article.ActiveTag() != tags.front()) article.SetOrderToTag(tags.front());
     if (!article.FindExact(std::to_string(code))) {
         // Gone since the grid showed it: the line keeps only the code's text and is never stored.
         line.FieldByName("REFERENCIA").SetAsString(std::to_string(code));

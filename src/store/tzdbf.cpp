@@ -21,10 +21,11 @@ std::string withExtension(const std::string& dbfPath, const char* ext) {
     return p.string();
 }
 
+// Field names are ASCII: folding a..z is all the comparison needs (no locale call per byte).
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
 }
 
 }  // namespace
@@ -239,7 +240,11 @@ void TTzDbf::closeFiles() {
 
 const std::vector<FieldDef>& TTzDbf::FieldDefs() const { return table_.fields(); }
 
+// The rules name fields as the file does (upper case): an exact match is tried first, so a
+// table of many fields (the zones' 241) is not folded letter by letter on every access.
 TTzField* TTzDbf::FindField(std::string_view name) {
+    for (auto& f : fields_)
+        if (f->FieldName() == name) return f.get();
     for (auto& f : fields_)
         if (equalsNoCase(f->FieldName(), name)) return f.get();
     return nullptr;

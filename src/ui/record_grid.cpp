@@ -66,42 +66,58 @@ void RecordGrid::setRowHeight(int pixels) {
 
 int RecordGrid::visibleRows() const { return std::max(1, (height() - kHeaderHeight) / rowHeight_); }
 
+void RecordGrid::markStale() {
+    stale_ = true;
+    update();
+}
+
+void RecordGrid::refreshIfStale() const {
+    if (stale_) const_cast<RecordGrid*>(this)->fetch();
+}
+
 QString RecordGrid::cellText(int row, int column) const {
+    refreshIfStale();
     if (row < 0 || row >= rowCount() || column < 0 || column >= static_cast<int>(columns_.size())) return {};
     return rows_[row].cells[column];
 }
 
-QColor RecordGrid::rowTextColor(int row) const { return row >= 0 && row < rowCount() ? rows_[row].color : QColor(); }
-
-std::uint32_t RecordGrid::rowRecNo(int row) const { return row >= 0 && row < rowCount() ? rows_[row].recno : 0; }
-
-void RecordGrid::reload() {
-    fetch();
+QColor RecordGrid::rowTextColor(int row) const {
+    refreshIfStale();
+    return row >= 0 && row < rowCount() ? rows_[row].color : QColor();
 }
+
+std::uint32_t RecordGrid::rowRecNo(int row) const {
+    refreshIfStale();
+    return row >= 0 && row < rowCount() ? rows_[row].recno : 0;
+}
+
+void RecordGrid::reload() { markStale(); }
 
 void RecordGrid::dataEvent(DataEvent event) {
     if (fetching_ || !dataSet_) return;
+    // Where the handle browses now: the rows are read around it even if it inserts by then.
+    if (dataSet_->State() == DataSetState::Browse) anchor_ = dataSet_->IsEmpty() ? 0 : dataSet_->RecNo();
     switch (event) {
         case DataEvent::Scrolled: {
             const auto at = std::find_if(rows_.begin(), rows_.end(),
                                          [&](const Row& r) { return r.recno == dataSet_->RecNo(); });
-            if (at != rows_.end() && !dataSet_->IsEmpty()) {
+            if (!stale_ && at != rows_.end() && !dataSet_->IsEmpty()) {
                 currentRow_ = static_cast<int>(at - rows_.begin());
                 update();
                 updateAccessibleName();
                 return;
             }
-            fetch();
+            markStale();
             return;
         }
         case DataEvent::RecordChanged:
-            if (dataSet_->State() == DataSetState::Edit && currentRow_ >= 0 && currentRow_ < rowCount()) {
+            if (!stale_ && dataSet_->State() == DataSetState::Edit && currentRow_ >= 0 && currentRow_ < rowCount()) {
                 rows_[currentRow_] = readRow(*dataSet_);
                 update();
             }
             return;
         case DataEvent::StateChanged:
-        case DataEvent::DataSetChanged: fetch(); return;
+        case DataEvent::DataSetChanged: markStale(); return;
     }
 }
 
@@ -146,6 +162,7 @@ TTzDbf* RecordGrid::reader() {
 // Reads the window of rows around the current record: as many before it as the highlight had
 // above it, then forward to fill the grid.
 void RecordGrid::fetch() {
+    stale_ = false;
     TTzDbf* r = dataSet_ && !dataSet_->IsEmpty() ? reader() : nullptr;
     const bool inserting = r && dataSet_->State() == DataSetState::Insert;
     const std::uint32_t current = r && !inserting ? dataSet_->RecNo() : anchor_;
@@ -208,6 +225,7 @@ std::vector<int> RecordGrid::columnWidths() const {
 }
 
 void RecordGrid::paintEvent(QPaintEvent*) {
+    refreshIfStale();
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Base));
     const std::vector<int> widths = columnWidths();
@@ -256,7 +274,7 @@ void RecordGrid::mousePressEvent(QMouseEvent* event) {
     emit rowTouched(recno);
 }
 
-void RecordGrid::resizeEvent(QResizeEvent*) { fetch(); }
+void RecordGrid::resizeEvent(QResizeEvent*) { markStale(); }
 
 void RecordGrid::updateAccessibleName() {
     QStringList cells;

@@ -51,9 +51,15 @@ public:
     // Shows the window of rows again from the handle.
     void reload();
 
-    // What the grid shows, for tests and accessibility.
-    int rowCount() const { return static_cast<int>(rows_.size()); }
-    int currentRow() const { return currentRow_; }
+    // What the grid shows, for tests and accessibility (read again first when the data changed).
+    int rowCount() const {
+        refreshIfStale();
+        return static_cast<int>(rows_.size());
+    }
+    int currentRow() const {
+        refreshIfStale();
+        return currentRow_;
+    }
     QString cellText(int row, int column) const;
     QColor rowTextColor(int row) const;
     std::uint32_t rowRecNo(int row) const;
@@ -75,6 +81,10 @@ private:
         QColor color;
     };
     void dataEvent(store::DataEvent event);
+    // The handle's events only mark the rows stale; they are read once, when next painted or
+    // asked for, however many events a change of the handle sends.
+    void markStale();
+    void refreshIfStale() const;
     void fetch();
     // The reader on the handle's file, in the handle's order, filter and scope; nullptr when
     // there is nothing to read.
@@ -94,6 +104,7 @@ private:
     int currentRow_ = -1;
     int rowHeight_ = 34;
     bool fetching_ = false;
+    bool stale_ = true;
 };
 
 }  // namespace korban::ui

@@ -175,7 +175,9 @@ TEST_F(TerminalWindow, ControlsAreLargeEnoughAndNamed) {
             EXPECT_GE(b->width(), 40) << qPrintable(b->objectName());
         }
         for (sales::PictureButton* b : f.findChildren<sales::PictureButton*>())
-            if (b->isVisible()) EXPECT_FALSE(b->accessibleName().isEmpty());
+            if (b->isVisible()) {
+                EXPECT_FALSE(b->accessibleName().isEmpty());
+            }
         EXPECT_EQ(f.size(), large ? QSize(1024, 768) : QSize(800, 600));
         EXPECT_EQ(f.button("btn_cobros") != nullptr, large) << "Cobros and Pagos only on the large terminal";
         click(f.button("btn_final"));

@@ -53,6 +53,13 @@ TEST_F(TableTest, CreatesMissingFileWithFieldsAndTypedFieldObjects) {
     EXPECT_NE(dynamic_cast<TTzBooleanField*>(&t->FieldByName("invita")), nullptr);
     EXPECT_NE(dynamic_cast<TTzMemoField*>(&t->FieldByName("notas")), nullptr);
     EXPECT_NE(dynamic_cast<TTzStringField*>(&t->FieldByName("descripcio")), nullptr);
+
+    // A name finds its field whatever the letters' case; a near miss finds nothing.
+    TTzField* price = t->FindField("PVP_EU");
+    ASSERT_NE(price, nullptr);
+    for (const char* same : {"pvp_eu", "Pvp_Eu", "pVP_eU"}) EXPECT_EQ(t->FindField(same), price) << same;
+    for (const char* other : {"PVP_E", "PVP_EU ", "PVP-EU", "PVP_EV", ""})
+        EXPECT_EQ(t->FindField(other), nullptr) << other;
 }
 
 TEST_F(TableTest, FieldListErrorsUseTheEngineMessages) {
