@@ -8,6 +8,7 @@
 #include "touch_grids.h"
 #include "zone_grid.h"
 
+#include "app/tf_pimpre.h"
 #include "devices/device_set.h"
 #include "ui/calculator.h"
 #include "ui/dialog_frame.h"
@@ -52,7 +53,10 @@ QLabel* label(const QString& name, QWidget* parent, int pointSize = 0, bool bold
 
 Tf_vtdo_t::Tf_vtdo_t(data::TDM_TABLAS& tables, app::Workstation& workstation, ui::MessageService& messages,
                      TerminalHooks* hooks, QWidget* parent, bool large)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), large_(large), scale_(large ? 1.28 : 1.0) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      workstation_(workstation),
+      large_(large),
+      scale_(large ? 1.28 : 1.0) {
     setObjectName(large ? "Tf_vtdo_t_1024" : "Tf_vtdo_t");
     ui::frameWindow(this);
     const app::WorkstationState& state = workstation.state();
@@ -307,7 +311,7 @@ QWidget* Tf_vtdo_t::buildHeaderPanel() {
     panel->setObjectName("pn_op1");
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(3);
     const auto caption = [panel](const QString& text, const QString& name) {
         QLabel* l = label(name, panel);
         l->setText(text);
@@ -315,7 +319,7 @@ QWidget* Tf_vtdo_t::buildHeaderPanel() {
     };
     ticketLabel_ = label("N_ALBARAN", panel, 0, true);
     ticketLabel_->setAccessibleName(QStringLiteral("Nº Ticket"));
-    ticketLabel_->setMinimumWidth(static_cast<int>(46 * scale_));
+    ticketLabel_->setMinimumWidth(static_cast<int>(40 * scale_));
     dateLabel_ = label("FECHA", panel);
     dateLabel_->setAccessibleName(QStringLiteral("Fecha"));
     dateLabel_->hide();
@@ -330,12 +334,16 @@ QWidget* Tf_vtdo_t::buildHeaderPanel() {
     client->setMaximumWidth(static_cast<int>(70 * scale_));
     panel->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 4px; }"));
     auto* find = makeButton(QStringLiteral("Buscar"), "fcImageBtn1", panel, QStringLiteral("Buscar el cliente"));
-    find->setMinimumWidth(static_cast<int>(76 * scale_));
+    // The row is full on the small screen: the caption takes a smaller font than the keypad's
+    // so the whole word shows (the touch style sheet sets fonts and widths, so this does too).
+    find->setStyleSheet(QStringLiteral("QPushButton { font-size: %1pt; min-width: %2px; padding: 2px; }")
+                            .arg(static_cast<int>(10 * scale_))
+                            .arg(static_cast<int>(66 * scale_)));
     connect(find, &QPushButton::clicked, this, &Tf_vtdo_t::searchClient);
     total_ = label("total", panel, static_cast<int>(20 * scale_), true);
     total_->setAccessibleName(QStringLiteral("Total"));
     total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    total_->setMinimumWidth(static_cast<int>(112 * scale_));
+    total_->setMinimumWidth(static_cast<int>(104 * scale_));
     total_->setMinimumHeight(44);
     total_->setStyleSheet(QStringLiteral("background:#101820; color:#7CFC7C; border-radius:6px; padding:0 8px;"));
     row->addWidget(caption(QStringLiteral("Tk"), "lb_ticket"));
@@ -541,8 +549,9 @@ QWidget* Tf_vtdo_t::buildOrderScreen() {
     auto* row = new QHBoxLayout(screen);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(6);
-    row->addLayout(left, 11);
-    row->addWidget(buildTouchGrids(), 9);
+    // The order's side needs the room: its header row is full on the small screen.
+    row->addLayout(left, 12);
+    row->addWidget(buildTouchGrids(), 8);
     return screen;
 }
 
@@ -766,11 +775,12 @@ void Tf_vtdo_t::closeEvent(QCloseEvent* event) {
 bool Tf_vtdo_t::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && (watched == lbZona_ || watched == lbTurno_)) {
         // The 1024 terminal's zone label opens the printing switches instead.
-        if (watched == lbTurno_ || !large_) model_->unlockClick();
-        else
-            model_->messages().information(QStringLiteral("Impresión Automática"),
-                                           QStringLiteral("«Impresión Automática» todavía no está disponible en esta "
-                                                          "versión de KORBAN."));
+        if (watched == lbTurno_ || !large_) {
+            model_->unlockClick();
+        } else {
+            app::TF_Pimpre switches(workstation_, model_->messages(), this);
+            switches.exec();
+        }
         return true;
     }
     if (event->type() == QEvent::FocusOut && watched == edit(Field::Price) && !showing_) {

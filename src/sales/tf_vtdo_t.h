@@ -85,6 +85,7 @@ private:
     void searchPendingClient();
     void exitClick();
 
+    app::Workstation& workstation_;
     std::unique_ptr<devices::CustomerDisplay> display_;
     std::unique_ptr<TerminalModel> model_;
     std::unique_ptr<ui::TFBusca1> clientSearch_;

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -181,6 +182,27 @@ TEST_F(TerminalWindow, ControlsAreLargeEnoughAndNamed) {
         EXPECT_EQ(f.size(), large ? QSize(1024, 768) : QSize(800, 600));
         EXPECT_EQ(f.button("btn_cobros") != nullptr, large) << "Cobros and Pagos only on the large terminal";
         click(f.button("btn_final"));
+        form.reset();
+    }
+}
+
+TEST_F(TerminalWindow, TheZoneLabelUnlocksOnTheSmallTerminalAndOpensThePrintingSwitchesOnTheLarge) {
+    for (bool large : {false, true}) {
+        sales::Tf_vtdo_t& f = show(large);
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
+        QTest::mouseClick(f.findChild<QLabel*>("lb_zona"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(opened, large ? QStringLiteral("TF_Pimpre") : QString()) << large;
+        EXPECT_EQ(f.model().mode(), large ? "" : "R") << large;
+        f.model().setMode("");
+        QTest::mouseClick(f.findChild<QLabel*>("lb_turno"), Qt::LeftButton);
+        EXPECT_EQ(f.model().mode(), "R") << "the shift label enters unlock mode on both";
         form.reset();
     }
 }
