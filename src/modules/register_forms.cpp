@@ -4,6 +4,7 @@
 #include "cash/query_forms.h"
 #include "catalogue/catalogue_forms.h"
 #include "cash/cash_forms.h"
+#include "cash/till_payments_register.h"
 #include "devices/shell_devices.h"
 #include "maintenance/register_maintenance.h"
 #include "reports/report_forms.h"
@@ -24,10 +25,12 @@ void registerAllForms(app::ShellFormLauncher& launcher) {
     });
     launcher.registerForm(app::FormId::TerminalLarge, [&launcher](QWidget* parent, app::Workstation& workstation) {
         if (!launcher.tables()) return;
-        sales::Tf_vtdo_t_1024 terminal(*launcher.tables(), workstation, launcher.messages(), nullptr, parent);
+        cash::TerminalCashHooks hooks;   // "Pagos" and "Cobros"
+        sales::Tf_vtdo_t_1024 terminal(*launcher.tables(), workstation, launcher.messages(), &hooks, parent);
         if (terminal.created()) terminal.exec();
     });
     cash::RegisterCashForms(launcher);
+    cash::RegisterTillPaymentForms(launcher);
 }
 
 void registerServices(app::ShellModel& shell, ui::MessageService& messages) {

@@ -37,6 +37,10 @@ void TerminalHooks::notesPanel(TerminalModel& terminal, int, int) {
     terminal.showTablesScreen();
 }
 
+void TerminalHooks::cashMovement(TerminalModel& terminal, bool cashIn) {
+    notYet(terminal, cashIn ? QStringLiteral("Cobros") : QStringLiteral("Pagos"));
+}
+
 void TerminalHooks::moveJoin(TerminalModel& terminal) { notYet(terminal, QStringLiteral("Unir Mesas")); }
 void TerminalHooks::recover(TerminalModel& terminal) { notYet(terminal, QStringLiteral("Recuperar Mesa")); }
 

@@ -33,6 +33,8 @@ public:
     // A table touched in mode "P" (its sale is current) / in notes mode.
     virtual void advancePanel(TerminalModel& terminal, int zone, int table);
     virtual void notesPanel(TerminalModel& terminal, int zone, int table);
+    // The 1024 terminal's "Pagos" (money out of the drawer) and "Cobros" (cash put in).
+    virtual void cashMovement(TerminalModel& terminal, bool cashIn);
     // "Unir" and "Recup.".
     virtual void moveJoin(TerminalModel& terminal);
     virtual void recover(TerminalModel& terminal);

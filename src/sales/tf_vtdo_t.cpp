@@ -225,11 +225,8 @@ QWidget* Tf_vtdo_t::buildNavigation() {
                                            {"btn_pagos", "Pagos", "Acceso al Módulo de Pagos por Caja"}}) {
             auto* b = makeButton(QString::fromUtf8(caption), QString::fromLatin1(name), nav, QString::fromUtf8(hint));
             b->setAccessibleName(QString::fromUtf8(caption));
-            connect(b, &QPushButton::clicked, this, [this, caption] {
-                model_->messages().information(QString::fromUtf8(caption),
-                                               QStringLiteral("«%1» todavía no está disponible en esta versión de KORBAN.")
-                                                   .arg(QString::fromUtf8(caption)));
-            });
+            const bool cashIn = QLatin1String(name) == QLatin1String("btn_cobros");
+            connect(b, &QPushButton::clicked, this, [this, cashIn] { model_->hooksForParts().cashMovement(*model_, cashIn); });
             row->addWidget(b);
         }
     }

@@ -136,6 +136,14 @@ bool MaintenanceModel::edit() {
         return false;
     }
     table_.Refresh();
+    if (texts_.locksRecords()) {
+        ErrorModeScope catching(ErrorMode::Catch);
+        if (!table_.RLock()) {
+            messages_.information(texts_.lockedTitle, texts_.lockedEdit);
+            return false;
+        }
+        lockedRecord_ = table_.RecNo();
+    }
     table_.Edit();
     setStateText(kEditing);
     notify();
@@ -150,6 +158,7 @@ bool MaintenanceModel::accept() {
     try {
         if (beforeAccept) beforeAccept(table_);
         if (!table_.Post()) return false;
+        releaseLock();
     } catch (const store::AbortOperation&) {
         return false;
     } catch (const std::exception& e) {
@@ -166,6 +175,7 @@ void MaintenanceModel::cancel() {
     if (!editing()) return;
     setStateText(kBrowsing);
     table_.Cancel();
+    releaseLock();
     if (!table_.IsEmpty()) table_.Refresh();
     notify();
 }
@@ -183,12 +193,43 @@ bool MaintenanceModel::remove() {
     // A delete the store refuses (a lock held too long elsewhere) leaves the record as it was.
     ErrorModeScope catching(ErrorMode::Catch);
     try {
+        if (texts_.locksRecords()) {
+            if (!table_.RLock()) {
+                messages_.information(texts_.lockedTitle, texts_.lockedDelete);
+                return false;
+            }
+            lockedRecord_ = table_.RecNo();
+        }
         table_.Delete();
+        releaseLock();
         table_.Refresh();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        releaseLock();
+        if (texts_.locksRecords())
+            messages_.error(kIncomplete, QStringLiteral("No se ha podido borrar el registro: %1").arg(QString::fromStdString(e.what())));
     }
     notify();
     return true;
+}
+
+void MaintenanceModel::releaseLock() {
+    if (!lockedRecord_) return;
+    try {
+        table_.UnLock(lockedRecord_);
+    } catch (...) {
+    }
+    lockedRecord_ = 0;
+}
+
+bool MaintenanceModel::showRecordNumber(std::uint32_t recno) {
+    ErrorModeScope catching(ErrorMode::Catch);
+    bool found = false;
+    try {
+        found = recno != 0 && table_.Go(recno) && table_.RecNo() == recno;
+    } catch (const std::exception&) {
+    }
+    notify();
+    return found;
 }
 
 bool MaintenanceModel::canSearch() {
@@ -472,7 +513,9 @@ void MaintenanceForm::doSearch() {
     if (!model_->canSearch()) return;
     search_->Execute();
     const QString value = search_->chosen();
-    if (!value.isEmpty()) model_->showRecord(value);
+    if (value.isEmpty()) return;
+    if (search_->Retorno.isEmpty()) model_->showRecordNumber(value.trimmed().toUInt());
+    else model_->showRecord(value);
 }
 
 void MaintenanceForm::doPrint() {

@@ -41,6 +41,13 @@ struct MaintenanceTexts {
     QString deleteField;                                     // the field named after the question
     QString deleteEmptyTitle = QStringLiteral("No hay registros que borrar.");
     QString listing;                                         // the F12 report's name
+    // When set, a record is locked while it is modified and when it is deleted: another
+    // workstation's lock refuses the change with these texts, and a deletion that fails is said
+    // instead of passing in silence.
+    QString lockedTitle;                                     // "Registro Bloqueado."
+    QString lockedEdit;                                      // modify refused
+    QString lockedDelete;                                    // delete refused
+    bool locksRecords() const { return !lockedEdit.isEmpty(); }
 };
 
 // The shared texts, exactly as the forms show them.
@@ -98,6 +105,8 @@ public:
     // Positions the table on a record found by the search: an exact seek of the value on the
     // table's code tag (its first tag), leaving the table in that order.
     bool showRecord(const QString& value);
+    // Positions the table on a record number (a search whose Retorno is empty answers one).
+    bool showRecordNumber(std::uint32_t recno);
 
     // Hooks of the derived form: defaults of a new record, completion before it is stored.
     std::function<void(store::TTzDbf&)> onNewRecord;
@@ -110,6 +119,7 @@ private:
     void notify();
     void openFailed();
     void closeCompanions();
+    void releaseLock();
 
     store::TTzDbf& table_;
     MessageService& messages_;
@@ -118,6 +128,7 @@ private:
     bool opened_ = false;
     QString stateText_;
     std::vector<store::TTzDbf*> companions_;   // opened by this form, closed with it
+    std::uint32_t lockedRecord_ = 0;           // the record this form locked for a change
 };
 
 class MaintenanceForm : public QDialog {
