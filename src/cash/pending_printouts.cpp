@@ -1,5 +1,7 @@
 #include "pending_printouts.h"
 
+#include "ticket_port_output.h"
+
 #include "app/text_helpers.h"
 #include "devices/escpos.h"
 #include "reports/roll_layouts.h"

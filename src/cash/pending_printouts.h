@@ -6,18 +6,24 @@
 #pragma once
 
 #include "pending_ledger.h"
-#include "ticket_port_output.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace korban::devices {
+class PrinterStream;
+}
 namespace korban::reports {
 class TPRN_TICKET_VARIOS;
 class TPRN_TICKET_VARIOS3;
 }
 
 namespace korban::cash {
+
+// ticket_port_output.h; not included here, as the till's printout header names its outcomes
+// the same way.
+struct CashPrintout;
 
 struct PendingList {
     // The client when the list is filtered to one; empty: every client.

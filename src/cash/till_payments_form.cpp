@@ -163,9 +163,11 @@ TF_Pcaja::~TF_Pcaja() {
 ui::DbEdit* TF_Pcaja::edit(const QString& objectName) const { return findChild<ui::DbEdit*>(objectName); }
 
 void TF_Pcaja::showShift() {
+    if (!shiftLabel_) return;   // the companions open before the record panel is built
     store::TTzDbf& t = tables_.TB_PAGOS;
     std::string shift;
-    if (t.Active() && !t.IsEmpty()) shift = t.FieldByName("TURNO").AsString();
+    if (t.Active() && (!t.IsEmpty() || t.State() == store::DataSetState::Insert))
+        shift = t.FieldByName("TURNO").AsString();
     while (!shift.empty() && shift.back() == ' ') shift.pop_back();
     shiftLabel_->setText(shift.empty() ? QString() : QString::fromStdString(ShiftName(shift)));
 }
