@@ -57,7 +57,7 @@ void MakeDate(DbEdit* box) {
 }
 
 void CompactPanel(QWidget* panel) {
-    panel->setStyleSheet(QStringLiteral("QLineEdit { min-height: 30px; max-height: 34px; font-size: 12pt; padding: 0px 4px; }"
+    panel->setStyleSheet(QStringLiteral("QLineEdit { min-height: 28px; max-height: 32px; font-size: 12pt; padding: 0px 4px; }"
                                         "QLabel { font-size: 10pt; }"));
 }
 

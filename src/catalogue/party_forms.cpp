@@ -35,8 +35,8 @@ PartyForm::PartyForm(const Kind& kind, store::TTzDbf& t, const CatalogueSettings
       settings_(settings) {
     CompactPanel(recordPanel());
     grid_ = new QGridLayout(recordPanel());
-    grid_->setContentsMargins(0, 2, 0, 2);
-    grid_->setVerticalSpacing(3);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setVerticalSpacing(2);
     const auto box = [&](BoxPlace place, const char* caption, const char* field) {
         return AddBox(grid_, place, QString::fromUtf8(caption), t, QString::fromLatin1(field), recordPanel());
     };

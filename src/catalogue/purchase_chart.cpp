@@ -5,6 +5,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QFont>
 #include <QLocale>
 #include <QStackedBarSeries>
 #include <QValueAxis>
@@ -36,6 +37,11 @@ PurchaseChart::PurchaseChart(QWidget* parent) : QChartView(parent) {
     }
     chart->addSeries(series);
     months_ = new QBarCategoryAxis(chart);
+    // Twelve months side by side on an 800 px screen: a size at which "Agosto" and its
+    // amount fit their bar's width instead of being cut.
+    QFont small = months_->labelsFont();
+    small.setPointSizeF(8.5);
+    months_->setLabelsFont(small);
     amounts_ = new QValueAxis(chart);
     amounts_->setLabelFormat(QStringLiteral("%.0f €"));
     chart->addAxis(months_, Qt::AlignBottom);
@@ -50,7 +56,8 @@ int PurchaseChart::barCount() const { return months_->count(); }
 
 double PurchaseChart::value(int month) const { return sets_[month]->at(month); }
 
-QString PurchaseChart::label(int month) const { return months_->at(month); }
+// The axis labels are rich text (the amount on a second line); the label as plain text.
+QString PurchaseChart::label(int month) const { return months_->at(month).replace(QStringLiteral("<br>"), QStringLiteral("\n")); }
 
 void PurchaseChart::clear() { show(MonthTotals{}); }
 
@@ -62,7 +69,7 @@ void PurchaseChart::show(const MonthTotals& totals) {
         sets_[m]->replace(m, amount);
         top = std::max(top, amount);
         low = std::min(low, amount);
-        labels << MonthLabels()[m] + QLatin1Char('\n') + ui::formatAmount(amount, 0);
+        labels << MonthLabels()[m] + QStringLiteral("<br>") + ui::formatAmount(amount, 0);
     }
     months_->clear();
     months_->append(labels);

@@ -12,8 +12,13 @@
 #include "ui/db_edit.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
 
 namespace korban::catalogue {
 
@@ -111,31 +116,57 @@ void TF_Articulos::buildFields() {
     store::TTzDbf& t = tables_.TB_ARTICULOS;
     QWidget* panel = recordPanel();
     CompactPanel(panel);
-    auto* fields = new QWidget(panel);
-    auto* g = new QGridLayout(fields);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(3);
+    // Three pages, so that a whole article fits an 800x600 screen above its browse grid: what
+    // is typed for every article, the stock and purchase figures, and the button picture.
+    // The tabs live outside the record panel, which is disabled while browsing, so that the
+    // stock and the picture of the article in the grid can be looked at without editing it.
+    pages_ = new QStackedWidget(panel);
+    pages_->setObjectName("pc_articulo");
+    // Three caption columns side by side: captions a point smaller than elsewhere.
+    pages_->setStyleSheet(QStringLiteral("QLabel { font-size: 9pt; }"));
+    tabs_ = new QTabBar;
+    tabs_->setObjectName("tab_paginas");
+    tabs_->setAccessibleName(QStringLiteral("Páginas del artículo"));
+    tabs_->setExpanding(false);
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: 34px; min-width: 170px; font-size: 11pt; "
+                                        "padding: 0px 12px; }"));
+    const auto page = [&](const QString& title, const char* name) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        w->setAccessibleName(title);
+        auto* layout = new QGridLayout(w);
+        layout->setContentsMargins(0, 2, 0, 2);
+        layout->setHorizontalSpacing(4);
+        layout->setVerticalSpacing(3);
+        pages_->addWidget(w);
+        tabs_->addTab(title);
+        return std::pair{w, layout};
+    };
+    auto [fields, g] = page(QStringLiteral("Artículo"), "ts_articulo");
+    auto [stock, gs] = page(QStringLiteral("Existencias y compras"), "ts_existencias");
+    auto [pictures, gp] = page(QStringLiteral("Imagen del botón"), "ts_imagen");
     const auto box = [&](BoxPlace place, const char* caption, const char* field) {
         return AddBox(g, place, QString::fromUtf8(caption), t, QString::fromLatin1(field), fields);
     };
-    const auto name = [&](int row, int column, const char* field, const char* accessible) {
-        DbEdit* e = AddBox(g, {row, column, 3, 0}, QString(), t, QString::fromLatin1(field), fields);
+    const auto stockBox = [&](BoxPlace place, const char* caption, const char* field) {
+        return AddBox(gs, place, QString::fromUtf8(caption), t, QString::fromLatin1(field), stock);
+    };
+    const auto name = [&](QGridLayout* grid, QWidget* parent, int row, int column, const char* field, const char* accessible) {
+        DbEdit* e = AddBox(grid, {row, column, 3, 0}, QString(), t, QString::fromLatin1(field), parent);
         MakeReadOnly(e);
         e->setAccessibleName(QString::fromUtf8(accessible));
-        g->removeWidget(e);
-        g->addWidget(e, row, column, 1, 4);   // over the caption column of the pair it replaces
+        grid->removeWidget(e);
+        grid->addWidget(e, row, column, 1, 4);   // over the caption column of the pair it replaces
         return e;
     };
-    const int amount = 96;
-    // Created in reading order, which is the order the tab key follows.
+    const int amount = 92;
     DbEdit* codigo = box({0, 0, 1, 80}, "Código :", "CODIGO");
-    DbEdit* referencia = box({0, 2, 1, amount}, "Referencia  Principal :", "REFERENCIA");
+    DbEdit* referencia = box({0, 2, 1, 150}, "Referencia  Principal :", "REFERENCIA");
     DbEdit* mostrar = box({0, 4, 1, 44}, "Mostrar en Ventas :", "MOSTRAR");
     DbEdit* descripcion = box({1, 0, 5, 0}, "Descripción :", "DESCRIPCIO");
-    DbEdit* corta = box({2, 0, 1, 170}, "Descripción  Corta :", "DESC_CTA");
+    DbEdit* corta = box({2, 0, 1, 140}, "Descripción  Corta :", "DESC_CTA");
     DbEdit* familia = box({2, 2, 1, 50}, "Familia :", "FAMILIA");
-    name(2, 4, "D_FAMILIA", "Nombre de la familia");
+    name(g, fields, 2, 4, "D_FAMILIA", "Nombre de la familia");
     DbEdit* iva = box({3, 0, 1, 44}, "IVA :", "IVA");
     DbEdit* salida = box({3, 2, 1, 44}, "Impresión en Cocina :", "SALIDA");
     DbEdit* simple = box({3, 4, 1, 44}, "Art.'S'imple o 'C'ompuesto :", "SIMPLE");
@@ -145,16 +176,17 @@ void TF_Articulos::buildFields() {
     DbEdit* pvp = box({5, 0, 1, amount}, "PVP  (s.iva) :", "PVP_EU");
     DbEdit* pvp0 = box({5, 2, 1, amount}, "PVP  (c.iva) :", "PVP0_EU");
     DbEdit* porciones = box({5, 4, 1, 60}, "Porciones: ", "UDS0");
-    DbEdit* existencia = box({6, 0, 1, amount}, "Existencias :", "EXISTENCIA");
-    DbEdit* minimo = box({6, 2, 1, amount}, "Stock Min. :", "STOCK_M");
-    DbEdit* inicial = box({6, 4, 1, amount}, "Stock Ini. :", "STOCK_I");
-    DbEdit* valor = box({7, 0, 1, amount}, "Valor Costo :", "VALOR_EU");
-    DbEdit* valorVenta = box({7, 2, 1, amount}, "Valor Venta :", "VALOR_V_EU");
-    DbEdit* proveedor = box({8, 0, 1, 50}, "Proveedor :", "PROVEEDOR");
-    name(8, 2, "DPROVEEDOR", "Nombre del proveedor");
-    DbEdit* compra = box({9, 0, 1, 120}, "Ultima Compra :", "ULT_C");
-    DbEdit* venta = box({9, 2, 1, 120}, "Ultima Venta :", "ULT_V");
-    (void)venta;
+    DbEdit* existencia = stockBox({0, 0, 1, amount}, "Existencias :", "EXISTENCIA");
+    DbEdit* minimo = stockBox({0, 2, 1, amount}, "Stock Min. :", "STOCK_M");
+    DbEdit* inicial = stockBox({0, 4, 1, amount}, "Stock Ini. :", "STOCK_I");
+    DbEdit* valor = stockBox({1, 0, 1, amount}, "Valor Costo :", "VALOR_EU");
+    DbEdit* valorVenta = stockBox({1, 2, 1, amount}, "Valor Venta :", "VALOR_V_EU");
+    DbEdit* proveedor = stockBox({2, 0, 1, 50}, "Proveedor :", "PROVEEDOR");
+    name(gs, stock, 2, 2, "DPROVEEDOR", "Nombre del proveedor");
+    DbEdit* compra = stockBox({3, 0, 1, 120}, "Ultima Compra :", "ULT_C");
+    stockBox({3, 2, 1, 120}, "Ultima Venta :", "ULT_V");
+    gs->setColumnStretch(5, 1);
+    gs->setRowStretch(4, 1);
 
     rate_ = new QLabel(fields);
     rate_->setObjectName("lb_iva");
@@ -206,13 +238,21 @@ void TF_Articulos::buildFields() {
     picture_ = new PicturePanel(t, messages_, setup, panel);
     picture_->designFontSize = 20;
     picture_->designText = [&t] { return QString::fromStdString(t.FieldByName("DESCRIPCIO").AsString()).trimmed(); };
-    picture_->setFixedWidth(176);
+    // The button as the terminal draws it, at its own proportions.
+    picture_->setFixedSize(300, 190);
+    gp->addWidget(picture_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* hint = new QLabel(QStringLiteral("Imagen del botón del artículo en la pantalla de ventas."), pictures);
+    hint->setWordWrap(true);
+    hint->setObjectName("lb_imagen");
+    gp->addWidget(hint, 0, 1, Qt::AlignLeft | Qt::AlignTop);
+    gp->setColumnStretch(1, 1);
 
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->setSpacing(8);
-    layout->addWidget(fields, 1);
-    layout->addWidget(picture_);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages_);
+    connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+    for (DbEdit* e : pages_->findChildren<DbEdit*>()) e->installEventFilter(this);
+    setRecordHeader(tabs_);
     setFirstEdit(mostrar);
 }
 
@@ -248,6 +288,36 @@ void TF_Articulos::wireRules() {
 
 void TF_Articulos::stateShown(bool editing) {
     if (picture_) picture_->setEditing(editing);
+    // Adding or editing starts on the first page, where the first box is.
+    if (editing && tabs_) tabs_->setCurrentIndex(0);
+}
+
+void TF_Articulos::showBox(QWidget* box) {
+    for (int i = 0; i < pages_->count(); ++i)
+        if (pages_->widget(i)->isAncestorOf(box)) tabs_->setCurrentIndex(i);
+}
+
+// Tab and Enter go on from the last box of a page to the first of the next one (and back),
+// which Qt would skip because the other pages are hidden.
+bool TF_Articulos::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return MaintenanceForm::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool back = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if ((key->key() != Qt::Key_Tab && !back) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return MaintenanceForm::eventFilter(watched, event);
+    std::vector<QWidget*> boxes;
+    for (int i = 0; i < pages_->count(); ++i)
+        for (DbEdit* box : pages_->widget(i)->findChildren<DbEdit*>())
+            if ((box->focusPolicy() & Qt::TabFocus) && box->isEnabled()) boxes.push_back(box);
+    const auto at = std::find(boxes.begin(), boxes.end(), watched);
+    if (at == boxes.end()) return false;
+    const long target = (at - boxes.begin()) + (back ? -1 : 1);
+    if (target < 0 || target >= static_cast<long>(boxes.size())) return false;
+    const auto pageOf = [this](QWidget* w) { return pages_->indexOf(w->parentWidget()); };
+    if (pageOf(boxes[target]) == pageOf(*at)) return false;
+    showBox(boxes[target]);
+    boxes[target]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
 }
 
 void TF_Articulos::showRate() {

@@ -22,6 +22,8 @@
 #include <optional>
 
 class QLabel;
+class QStackedWidget;
+class QTabBar;
 
 namespace korban::data {
 class TDM_TABLAS;
@@ -47,6 +49,9 @@ public:
     // The box of a field ("PVP0_EU"; the margin box is "MARGEN").
     ui::DbEdit* edit(const QString& field) const;
     QLabel* rateLabel() const { return rate_; }
+    // Brings the page that holds a box to the front (the fields are on three pages).
+    void showBox(QWidget* box);
+    QTabBar* pageTabs() const { return tabs_; }
     PicturePanel* picture() const { return picture_; }
     ArticleRules& rules() { return rules_; }
 
@@ -70,6 +75,7 @@ public:
 
 protected:
     void stateShown(bool editing) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildFields();
@@ -87,6 +93,8 @@ private:
     ui::TFBusca1 familySearch_;
     ui::TFBusca1 providerSearch_;
     QLabel* rate_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QTabBar* tabs_ = nullptr;
     PicturePanel* picture_ = nullptr;
     int listener_ = 0;
 };

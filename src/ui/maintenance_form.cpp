@@ -314,6 +314,7 @@ MaintenanceForm::MaintenanceForm(const QString& objectName, const QString& capti
     grid_->setObjectName("DBGrid1");
     grid_->setAccessibleName(QStringLiteral("Registros"));
     auto* nav = new QVBoxLayout;
+    nav->setSpacing(4);
     const std::pair<const char*, const char*> moves[] = {
         {"btn_primero", "Primero"}, {"btn_anterior", "Anterior"}, {"btn_siguiente", "Siguiente"}, {"btn_ultimo", "Ultimo"}};
     const char* arrows[] = {"▲▲", "▲", "▼", "▼▼"};
@@ -323,6 +324,9 @@ MaintenanceForm::MaintenanceForm(const QString& objectName, const QString& capti
         b->setObjectName(QString::fromLatin1(moves[i].first));
         b->setAccessibleName(QString::fromUtf8(moves[i].second));
         b->setToolTip(QString::fromUtf8(moves[i].second));
+        // Touch size but no taller: four of them set the least height of the browse grid,
+        // and a whole record must fit above it on an 800x600 screen.
+        b->setStyleSheet(QStringLiteral("QPushButton { min-height: 40px; max-height: 40px; }"));
         const int key = keys[i];
         connect(b, &QPushButton::clicked, this, [this, key] { pressKey(key); });
         nav->addWidget(b);
@@ -354,6 +358,7 @@ MaintenanceForm::MaintenanceForm(const QString& objectName, const QString& capti
     status->addWidget(statePane_, 2);
 
     auto* content = new QVBoxLayout;
+    content_ = content;
     content->setContentsMargins(8, 6, 8, 6);
     content->addLayout(bar);
     content->addWidget(recordPanel_);
@@ -384,6 +389,11 @@ MaintenanceForm::~MaintenanceForm() {
 }
 
 void MaintenanceForm::setGridColumns(std::vector<GridColumn> columns) { grid_->setColumns(std::move(columns)); }
+
+void MaintenanceForm::setRecordHeader(QWidget* header) {
+    header->setParent(this);
+    content_->insertWidget(content_->indexOf(recordPanel_), header);
+}
 
 TouchButton* MaintenanceForm::buttonNamed(const QString& objectName) const {
     return findChild<TouchButton*>(objectName);

@@ -27,6 +27,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 
 namespace korban::ui {
@@ -164,6 +165,9 @@ protected:
     virtual void stateShown(bool editing) { (void)editing; }
     void showEvent(QShowEvent* event) override;
     void setGridColumns(std::vector<GridColumn> columns);
+    // A strip between the button bar and the record panel that stays usable in both states (the
+    // page tabs of a record too large for one screen).
+    void setRecordHeader(QWidget* header);
     // Where the focus goes when a record is added or edited.
     void setFirstEdit(QWidget* edit) { firstEdit_ = edit; }
     // What F12 does once there is a listing; until then it says that the listing is not ready.
@@ -194,6 +198,7 @@ private:
     QMetaObject::Connection focusWatch_;
     std::vector<TouchButton*> browseButtons_, editButtons_;
     QHBoxLayout* bar_ = nullptr;
+    QVBoxLayout* content_ = nullptr;
     struct OwnKey {
         TouchButton* button;
         Shown shown;

@@ -14,6 +14,8 @@
 #include "ui/record_grid.h"
 #include "ui/touch_button.h"
 
+#include <QTabBar>
+
 #include "catalogue_fixture.h"
 
 #include <QLabel>
@@ -41,6 +43,7 @@ protected:
     // Types into a box and leaves it with Tab, as the user does.
     void type(TF_Articulos& f, const char* field, const QString& text) {
         ui::DbEdit* box = f.edit(QString::fromLatin1(field));
+        f.showBox(box);
         box->setFocus();
         box->selectAll();
         korban::testing::typeKeys(box, text);
@@ -68,10 +71,10 @@ TEST_F(ArticleForm, NewArticleTakesItsCodeAndDefaultsAndACancelledOneUsesItsCode
              {"IVA", "1"}, {"SIMPLE", "S"}, {"UDS0", "1"}, {"MOSTRAR", "S"}, {"SALIDA", "S"}})
         EXPECT_EQ(field(name), value) << name;
     EXPECT_EQ(f->rateLabel()->text(), QStringLiteral("10 %"));
-    EXPECT_TRUE(f->buttonNamed("btn_diseno")->isVisible());
+    EXPECT_FALSE(f->buttonNamed("btn_diseno")->isHidden());
     EXPECT_FALSE(f->buttonNamed("btn_enlace")->isVisible());
     f->pressKey(Qt::Key_F6);
-    EXPECT_FALSE(f->buttonNamed("btn_diseno")->isVisible());
+    EXPECT_TRUE(f->buttonNamed("btn_diseno")->isHidden());
 
     newArticle(*f, QStringLiteral("caña de cerveza"), QStringLiteral("2,20"));
     EXPECT_EQ(texts(), QStringList{});
@@ -126,6 +129,28 @@ TEST_F(ArticleForm, LeaveRulesAsTheUserTabsThroughTheBoxes) {
     net->pressKey(Qt::Key_F6);
 }
 
+// The boxes are on three pages; Enter and Tab go on across them and the tabs work while browsing.
+TEST_F(ArticleForm, TabAndEnterCrossThePagesOfTheRecord) {
+    auto f = open();
+    f->pressKey(Qt::Key_F2);
+    EXPECT_EQ(f->pageTabs()->currentIndex(), 0);
+    f->edit("UDS0")->setFocus();
+    QTest::keyClick(f->edit("UDS0"), Qt::Key_Tab);
+    EXPECT_EQ(f->focusWidget(), f->edit("EXISTENCIA")) << "the last box of the first page leads to the stock";
+    EXPECT_EQ(f->pageTabs()->currentIndex(), 1);
+    QTest::keyClick(f->edit("EXISTENCIA"), Qt::Key_Backtab);
+    EXPECT_EQ(f->focusWidget(), f->edit("UDS0"));
+    EXPECT_EQ(f->pageTabs()->currentIndex(), 0);
+    f->pressKey(Qt::Key_F5);
+    EXPECT_EQ(texts(), QStringList{});
+    EXPECT_TRUE(f->pageTabs()->isEnabled()) << "the stock page can be looked at while browsing";
+    f->pageTabs()->setCurrentIndex(2);
+    EXPECT_TRUE(f->picture()->isVisible());
+    f->pressKey(Qt::Key_F4);
+    EXPECT_EQ(f->pageTabs()->currentIndex(), 0) << "editing starts on the first page";
+    f->pressKey(Qt::Key_F6);
+}
+
 TEST_F(ArticleForm, CalculatorAndCalendarOfF10) {
     auto f = open();
     f->pressKey(Qt::Key_F2);
@@ -147,6 +172,7 @@ TEST_F(ArticleForm, CalculatorAndCalendarOfF10) {
     EXPECT_EQ(field("EXISTENCIA"), "13.00") << "cancelled";
 
     f->calendar = [](QDate) { return std::optional<QDate>(QDate(2026, 2, 28)); };
+    f->showBox(f->edit("ULT_C"));
     f->edit("ULT_C")->setFocus();
     QTest::keyClick(f->edit("ULT_C"), Qt::Key_F10);
     EXPECT_EQ(field("ULT_C"), "28/02/2026");
@@ -160,6 +186,7 @@ TEST_F(ArticleForm, FamilyAndProviderHelpers) {
     f->pressKey(Qt::Key_F2);
     f->edit("FAMILIA")->setFocus();
     QTest::keyClick(f->edit("FAMILIA"), Qt::Key_F10);
+    f->showBox(f->edit("PROVEEDOR"));
     f->edit("PROVEEDOR")->setFocus();
     QTest::keyClick(f->edit("PROVEEDOR"), Qt::Key_F10);
     EXPECT_EQ(texts(), (QStringList{"No hay registros que buscar. / Tabla de Familias Vacia.",
@@ -185,6 +212,7 @@ TEST_F(ArticleForm, FamilyAndProviderHelpers) {
     QTest::keyClick(f->edit("FAMILIA"), Qt::Key_Insert);
     EXPECT_EQ(field("D_FAMILIA"), "POSTRES");
     f->providerSearch().runViewer = [](ui::RecordSearch&, const QString&) { return true; };
+    f->showBox(f->edit("PROVEEDOR"));
     f->edit("PROVEEDOR")->setFocus();
     QTest::keyClick(f->edit("PROVEEDOR"), Qt::Key_F10);
     EXPECT_EQ(field("DPROVEEDOR"), "MAHOU");
