@@ -6,6 +6,7 @@
 #include "tf_familias.h"
 #include "tf_fpagos.h"
 #include "tfe_estadisticas.h"
+#include "tm_tarifa.h"
 
 #include "app/form_launcher.h"
 #include "data/tdm_tablas.h"
@@ -53,6 +54,9 @@ void RegisterCatalogueForms(app::ShellFormLauncher& launcher) {
         });
     add(launcher, FormId::FormasPago, [](TDM_TABLAS& t, const CatalogueSettings& s, MessageService& m, QWidget* p) {
         return std::make_unique<TF_Fpagos>(t, s.dataFolder, m, false, p);
+    });
+    add(launcher, FormId::ModTarifas, [](TDM_TABLAS& t, const CatalogueSettings& s, MessageService& m, QWidget* p) {
+        return std::make_unique<TM_Tarifa>(t, s, m, p);
     });
 }
 

@@ -6,12 +6,17 @@
 #include "catalogue/tf_articulos.h"
 #include "catalogue/tf_familias.h"
 #include "catalogue/tfe_estadisticas.h"
+#include "catalogue/tm_tarifa.h"
 #include "catalogue/tudiseno.h"
 #include "data/tdm_tablas.h"
+#include "ui/input_boxes.h"
+#include "ui/keyboard_panel.h"
 #include "ui/message_service.h"
 #include "ui/touch_button.h"
 
 #include <QApplication>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -60,8 +65,12 @@ void SaveCatalogueForms(data::TDM_TABLAS& tables, const catalogue::CatalogueSett
         tables.TB_ARTICULOS.First();
         tables.TB_ARTICULOS.MoveBy(4);
         shoot(form, out + "/articulos-800.png");
+        form.pageTabs()->setCurrentIndex(1);
+        shoot(form, out + "/articulos-800-existencias.png");
         form.pressKey(Qt::Key_F4);
         shoot(form, out + "/articulos-800-editar.png");
+        form.pageTabs()->setCurrentIndex(2);
+        shoot(form, out + "/articulos-800-imagen.png");
         form.picture()->runDesigner = [&](catalogue::TUDiseno& designer) {
             designer.setBackground(QColor(150, 30, 40));
             designer.setFontSize(22);
@@ -76,6 +85,8 @@ void SaveCatalogueForms(data::TDM_TABLAS& tables, const catalogue::CatalogueSett
             shoot(panel, out + "/articulos-800-enlaces.png");
         };
         form.pressKey(Qt::Key_F8);
+        form.resize(1024, 768);
+        shoot(form, out + "/articulos-1024.png");
         form.pressKey(Qt::Key_Escape);
     }
     {
@@ -91,6 +102,11 @@ void SaveCatalogueForms(data::TDM_TABLAS& tables, const catalogue::CatalogueSett
         catalogue::TF_Clientes form(tables, settings, messages, false);
         form.resize(screen);
         shoot(form, out + "/clientes-800.png");
+        form.pressKey(Qt::Key_F4);
+        shoot(form, out + "/clientes-800-editar.png");
+        form.pressKey(Qt::Key_F6);
+        form.resize(1024, 768);
+        shoot(form, out + "/clientes-1024.png");
         form.pressKey(Qt::Key_Escape);
     }
     {
@@ -114,5 +130,15 @@ void SaveCatalogueForms(data::TDM_TABLAS& tables, const catalogue::CatalogueSett
         clients.Go(bestRecord);
         form.query();
         shoot(form, out + "/estadisticas-clientes-800.png");
+    }
+    {
+        catalogue::TM_Tarifa form(tables, settings, messages);
+        form.fromPrice()->setChecked(true);
+        form.raise()->setChecked(true);
+        form.value()->setText(QStringLiteral("5"));
+        shoot(form, out + "/tm-tarifa.png");
+        form.value()->setFocus();
+        form.keyboard()->toggle();
+        shoot(form, out + "/tm-tarifa-teclado.png");
     }
 }
