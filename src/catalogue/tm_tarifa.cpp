@@ -144,7 +144,7 @@ TM_Tarifa::TM_Tarifa(data::TDM_TABLAS& tables, const CatalogueSettings& settings
         gauge_->setValue(done);
         if (done % 64 == 0) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    setMinimumWidth(720);
+    setMinimumWidth(780);
     value_->setFocus();
 }
 

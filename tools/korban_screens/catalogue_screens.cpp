@@ -137,6 +137,8 @@ void SaveCatalogueForms(data::TDM_TABLAS& tables, const catalogue::CatalogueSett
         form.raise()->setChecked(true);
         form.value()->setText(QStringLiteral("5"));
         shoot(form, out + "/tm-tarifa.png");
+        form.activateWindow();
+        QApplication::processEvents();
         form.value()->setFocus();
         form.keyboard()->toggle();
         shoot(form, out + "/tm-tarifa-teclado.png");
