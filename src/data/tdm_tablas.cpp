@@ -221,6 +221,31 @@ bool TDM_TABLAS::changeRecord(TTzDbf& owner, const std::string& key, const std::
     return posted;
 }
 
+// One walk of a key cursor in code order: a seek per article would open a cursor per article
+// while the form's handle is closed.
+int TDM_TABLAS::ResetStock(bool initialToo, const std::function<void(int)>& step) {
+    KeyLease cursor = byKey(TB_ARTICULOS);
+    int done = 0;
+    for (cursor->First(); !cursor->Eof(); cursor->Next()) {
+        {
+            RecordLockScope lock(*cursor);
+            cursor->Edit();   // reads the record again under the lock
+            try {
+                cursor->FieldByName("EXISTENCIA").SetAsInteger(0);
+                if (initialToo) cursor->FieldByName("STOCK_I").SetAsInteger(0);
+                if (cursor->Post()) ++done;
+            } catch (...) {
+                if (cursor->State() != DataSetState::Browse) cursor->Cancel();
+                throw;
+            }
+        }
+        if (step) step(done);
+    }
+    if (TB_ARTICULOS.Active() && TB_ARTICULOS.State() == DataSetState::Browse && !TB_ARTICULOS.IsEmpty())
+        TB_ARTICULOS.Refresh();   // a form showing an article reads its new stock
+    return done;
+}
+
 // Counters hold the last number given out; the record's new number is counter + 1, written
 // back at once under the control record's lock, so two workstations never share a number and
 // a creation that is later cancelled still uses its number up.

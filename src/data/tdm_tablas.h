@@ -94,6 +94,11 @@ public:
     void RecalcBudgetTotals();
     // next_line := LINEA of the last visible TB_COMPRAS_DET record + 1.
     void NextPurchaseLine();
+    // The stock reset: EXISTENCIA (and STOCK_I with `initialToo`) of every live article set to
+    // 0, each article read again and posted under its record lock, so sales and receipts
+    // stored meanwhile by other workstations are neither lost nor undone, and nothing but the
+    // stock is written. `step` hears each article done. Answers the articles posted.
+    int ResetStock(bool initialToo, const std::function<void(int done)>& step = {});
 
     // A field object by its module name: handle name + field name ("TB_ARTICULOSPVP_EU"),
     // calculated fields included. The handle must be open. Unknown names: std::out_of_range.

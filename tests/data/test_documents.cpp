@@ -211,6 +211,46 @@ TEST_F(Documents, GoodsReceiptMovesStockByTheDifferenceOfAnEdit) {
     EXPECT_EQ(stockOf(beer), "20.00");
 }
 
+// The reset writes only the stock of each live article, read again under its lock: a price
+// another workstation stored after this one read the article survives it.
+TEST_F(Documents, StockResetTouchesOnlyTheStockOfLiveArticles) {
+    const std::int64_t beer = addArticle("CERVEZA", "1.80", 1, "20");
+    const std::int64_t wine = addArticle("VINO", "2.50", 1, "-3");
+    const std::int64_t gone = addArticle("BORRADO", "1.00", 1, "7");
+    TTzDbf& a = dm->TB_ARTICULOS;
+    for (a.First(); !a.Eof(); a.Next()) {
+        a.Edit();
+        a.FieldByName("STOCK_I").SetAsString("12");
+        a.Post();
+    }
+    ASSERT_TRUE(a.FindExact(std::to_string(gone)));
+    a.Delete();
+    ASSERT_TRUE(a.FindExact(std::to_string(beer)));   // the form's handle shows the beer
+    {
+        data::TDM_TABLAS other(state);   // another workstation raises the beer's price
+        other.TB_ARTICULOS.Open();
+        ASSERT_TRUE(other.TB_ARTICULOS.FindExact(std::to_string(beer)));
+        other.TB_ARTICULOS.Edit();
+        other.TB_ARTICULOS.FieldByName("PVP0_EU").SetAsString("1.90");
+        other.TB_ARTICULOS.Post();
+    }
+    std::vector<int> steps;
+    EXPECT_EQ(dm->ResetStock(false, [&](int done) { steps.push_back(done); }), 2);
+    EXPECT_EQ(steps, (std::vector<int>{1, 2}));
+    EXPECT_EQ(a.FieldByName("EXISTENCIA").AsString(), "0.00") << "the shown article is read again";
+    EXPECT_EQ(a.FieldByName("PVP0_EU").AsString(), "1.90");
+    EXPECT_EQ(a.FieldByName("STOCK_I").AsString(), "12.00");
+    EXPECT_EQ(stockOf(wine), "0.00");
+    dm->ResetStock(true);
+    EXPECT_EQ(a.FieldByName("STOCK_I").AsString(), "0.00");
+    a.Close();
+    a.HideDeletedRecs = false;
+    a.Open();
+    ASSERT_TRUE(a.FindExact(std::to_string(gone)));
+    EXPECT_EQ(a.FieldByName("EXISTENCIA").AsString(), "7.00") << "a deleted article keeps its stock";
+    EXPECT_EQ(a.FieldByName("STOCK_I").AsString(), "12.00");
+}
+
 TEST_F(Documents, GoodsReceiptLineOfAnUnknownArticleShowsTheArticleNear) {
     addArticle("CERVEZA", "1.80");
     TTzDbf& lines = dm->TB_COMPRAS_DET;
