@@ -87,17 +87,15 @@ void TDM_TABLAS::attachDocumentRules() {
     };
     TB_COMPRAS_DET.BeforePost = [this](TTzDbf& line) { purchaseLineBeforePost(line); };
     TB_COMPRAS_DET.AfterPost = [this](TTzDbf& line) { purchaseLineAfterPost(line); };
-    // An edit moves stock by the difference: the stored quantity leaves stock when the edit
-    // begins, the post puts the new one in, and a cancel (or closing mid-edit) puts the stored
-    // one back.
+    // An edit moves stock by the difference at its post, as sale lines do: while the line is
+    // edited other workstations see the stock it put in, and a cancel, a closed handle or a
+    // crash in the middle of an edit moves nothing.
     TB_COMPRAS_DET.AfterEdit = [this](TTzDbf& line) {
-        const StockLine stored{line.FieldByName("CODIGO").AsInteger(), moneyOf(line.FieldByName("CANTIDAD"))};
-        if (moveStock(stored.code, -stored.quantity)) purchaseEditHold_ = stored;
+        purchaseEditHold_ = StoredPurchase{{line.FieldByName("CODIGO").AsInteger(), moneyOf(line.FieldByName("CANTIDAD"))},
+                                           purchaseCosts(line)};
     };
-    TB_COMPRAS_DET.AfterCancel = [this](TTzDbf&) { givePurchaseEditBack(); };
-    TB_COMPRAS_DET.BeforeClose = [this](TTzDbf& line) {
-        if (line.State() == DataSetState::Edit) givePurchaseEditBack();
-    };
+    TB_COMPRAS_DET.AfterCancel = [this](TTzDbf&) { purchaseEditHold_.reset(); };
+    TB_COMPRAS_DET.BeforeClose = [this](TTzDbf&) { purchaseEditHold_.reset(); };
     TB_COMPRAS_DET.BeforeDelete = [this](TTzDbf& line) { givePurchaseLineBack(line); };
 
     // Invoices take their number only when stored; a new one shows the number it would get.
@@ -191,17 +189,39 @@ void TDM_TABLAS::purchaseLineBeforePost(TTzDbf& line) {
         setMoney(line.FieldByName("VENTAO_EU"), moneyOf(article.FieldByName("PVP_EU")));
 }
 
+std::string TDM_TABLAS::purchaseCosts(TTzDbf& line) {
+    std::string costs;
+    for (const char* field : {"COSTO_EU", "COSTOI_EU", "VENTAF_EU", "VENTAFI_EU"})
+        costs += moneyOf(line.FieldByName(field)).text(2) + "|";
+    return costs;
+}
+
+// The article takes the line's cost and prices only from a new line or one whose cost or price
+// was changed: posting an old line again (a quantity corrected) must not write its old cost
+// over a later receipt's. The last purchase date never moves back.
 void TDM_TABLAS::purchaseLineAfterPost(TTzDbf& line) {
+    const std::optional<StoredPurchase> before = purchaseEditHold_;
     purchaseEditHold_.reset();
-    if (trimmed(line.FieldByName("REFERENCIA").AsString()).empty()) return;
+    std::optional<StockLine> after;
+    if (!trimmed(line.FieldByName("REFERENCIA").AsString()).empty())
+        after = StockLine{line.FieldByName("CODIGO").AsInteger(), moneyOf(line.FieldByName("CANTIDAD"))};
     const store::Date date = hasRecord(TB_COMPRAS_CAB) ? TB_COMPRAS_CAB.FieldByName("FECHA").AsDate() : store::Date();
-    moveStock(line.FieldByName("CODIGO").AsInteger(), moneyOf(line.FieldByName("CANTIDAD")), [&](TTzDbf& article) {
-        if (!date.isBlank()) article.FieldByName("ULT_C").SetAsDate(date);
+    const bool newCosts = !before || before->costs != purchaseCosts(line) || before->stock.code != (after ? after->code : 0);
+    const auto bought = [&](TTzDbf& article) {
+        TTzField& last = article.FieldByName("ULT_C");
+        if (!date.isBlank() && (last.AsDate().isBlank() || last.AsDate() < date)) last.SetAsDate(date);
+        if (!newCosts) return;
         setMoney(article.FieldByName("COSTO_EU"), moneyOf(line.FieldByName("COSTO_EU")));
         setMoney(article.FieldByName("COSTOI_EU"), moneyOf(line.FieldByName("COSTOI_EU")));
         setMoney(article.FieldByName("PVP_EU"), moneyOf(line.FieldByName("VENTAF_EU")));
         setMoney(article.FieldByName("PVP0_EU"), moneyOf(line.FieldByName("VENTAFI_EU")));
-    });
+    };
+    if (before && after && before->stock.code == after->code) {
+        moveStock(after->code, after->quantity - before->stock.quantity, bought);
+    } else {
+        if (before) moveStock(before->stock.code, -before->stock.quantity);
+        if (after) moveStock(after->code, after->quantity, bought);
+    }
 }
 
 // The last line's number + 1. The lines tag runs from the highest line down, so the walk keeps
@@ -224,13 +244,6 @@ void TDM_TABLAS::NextPurchaseLine() {
 void TDM_TABLAS::givePurchaseLineBack(TTzDbf& line) {
     if (line.Deleted()) return;
     moveStock(line.FieldByName("CODIGO").AsInteger(), -moneyOf(line.FieldByName("CANTIDAD")));
-}
-
-void TDM_TABLAS::givePurchaseEditBack() {
-    if (!purchaseEditHold_) return;
-    const StockLine held = *purchaseEditHold_;
-    purchaseEditHold_.reset();
-    moveStock(held.code, held.quantity);
 }
 
 }  // namespace korban::data

@@ -172,7 +172,7 @@ private:
     // Goods receipt lines.
     void purchaseLineBeforePost(store::TTzDbf& line);
     void purchaseLineAfterPost(store::TTzDbf& line);
-    void givePurchaseEditBack();
+    static std::string purchaseCosts(store::TTzDbf& line);
     void givePurchaseLineBack(store::TTzDbf& line);
 
     // Budget lines.
@@ -186,7 +186,13 @@ private:
     // The stock a stored sale line had taken when its edit began, per lines handle.
     std::map<const store::TTzDbf*, std::optional<StockLine>> storedSaleLines_;
     // The quantity of a goods receipt line taken out of stock while the line is edited.
-    std::optional<StockLine> purchaseEditHold_;
+    // A purchase line as stored when its edit began: what it had put into stock and the cost
+    // and prices it had written into its article.
+    struct StoredPurchase {
+        StockLine stock;
+        std::string costs;   // COSTO_EU, COSTOI_EU, VENTAF_EU, VENTAFI_EU as stored
+    };
+    std::optional<StoredPurchase> purchaseEditHold_;
 };
 
 }  // namespace korban::data

@@ -195,6 +195,7 @@ TEST_F(Documents, GoodsReceiptMovesStockByTheDifferenceOfAnEdit) {
 
     lines.Edit();
     lines.FieldByName("CANTIDAD").SetAsString("9");
+    EXPECT_EQ(stockOf(beer), "25.00") << "a line being edited still counts for the other workstations";
     lines.Cancel();
     EXPECT_EQ(stockOf(beer), "25.00");
     lines.Edit();
@@ -209,6 +210,54 @@ TEST_F(Documents, GoodsReceiptMovesStockByTheDifferenceOfAnEdit) {
     lines.First();
     header.Delete();
     EXPECT_EQ(stockOf(beer), "20.00");
+}
+
+// Correcting an old line's quantity moves only the difference and leaves the cost, prices and
+// last purchase date that a later receipt wrote; changing its cost writes it.
+TEST_F(Documents, GoodsReceiptRepostsNeverPutOldCostsOrDatesBack) {
+    const std::int64_t beer = addArticle("CERVEZA", "1.80", 1, "20", "0.60");
+    TTzDbf& header = dm->TB_COMPRAS_CAB;
+    TTzDbf& lines = dm->TB_COMPRAS_DET;
+    header.Open();
+    lines.Open();
+    const auto receive = [&](const char* number, int day, const char* quantity, const char* cost, const char* price) {
+        header.Append();
+        header.FieldByName("N_ALBARAN").SetAsString(number);
+        header.FieldByName("FECHA").SetAsDate(store::Date::fromYmd(2026, 3, day));
+        ASSERT_TRUE(header.Post());
+        lines.Append();
+        lines.FieldByName("CODIGO").SetAsInteger(beer);
+        lines.FieldByName("REFERENCIA").SetAsString("CERVEZA");
+        lines.FieldByName("CANTIDAD").SetAsString(quantity);
+        lines.FieldByName("COSTOI_EU").SetAsString(cost);
+        lines.FieldByName("VENTAFI_EU").SetAsString(price);
+        ASSERT_TRUE(lines.Post());
+    };
+    receive("AB-1", 10, "5", "0.61", "1.80");
+    receive("AB-2", 12, "2", "0.70", "1.90");
+    EXPECT_EQ(stockOf(beer), "27.00");
+    TTzDbf& article = dm->TB_ARTICULOS;
+    const auto bought = [&] {
+        stockOf(beer);
+        return article.FieldByName("COSTOI_EU").AsString() + " " + article.FieldByName("PVP0_EU").AsString() + " " +
+               article.FieldByName("ULT_C").AsString();
+    };
+    EXPECT_EQ(bought(), "0.70 1.90 12/03/2026");
+
+    header.First();   // AB-1, on the number tag
+    ASSERT_EQ(header.FieldByName("N_ALBARAN").AsString(), "AB-1");
+    for (lines.First(); !lines.Eof() && lines.FieldByName("N_ALBARAN").AsString() != "AB-1";) lines.Next();
+    ASSERT_FALSE(lines.Eof());
+    lines.Edit();
+    lines.FieldByName("CANTIDAD").SetAsString("3");
+    ASSERT_TRUE(lines.Post());
+    EXPECT_EQ(stockOf(beer), "25.00");
+    EXPECT_EQ(bought(), "0.70 1.90 12/03/2026") << "the later receipt's cost, price and date stay";
+    lines.Edit();
+    lines.FieldByName("COSTOI_EU").SetAsString("0.65");
+    ASSERT_TRUE(lines.Post());
+    EXPECT_EQ(stockOf(beer), "25.00");
+    EXPECT_EQ(bought(), "0.65 1.80 12/03/2026") << "a changed cost is written, the date still never goes back";
 }
 
 // The reset writes only the stock of each live article, read again under its lock: a price
