@@ -5,6 +5,7 @@
 #include "catalogue/picture_panel.h"
 #include "catalogue/tf_articulos.h"
 #include "catalogue/tf_familias.h"
+#include "catalogue/tf_borrado.h"
 #include "catalogue/tfe_estadisticas.h"
 #include "catalogue/tm_tarifa.h"
 #include "catalogue/tudiseno.h"
@@ -142,5 +143,10 @@ void SaveCatalogueForms(data::TDM_TABLAS& tables, const catalogue::CatalogueSett
         form.value()->setFocus();
         form.keyboard()->toggle();
         shoot(form, out + "/tm-tarifa-teclado.png");
+    }
+    {
+        catalogue::TF_Borrado form(tables, messages);
+        form.resize(700, 520);
+        shoot(form, out + "/borrado-stock.png");
     }
 }
