@@ -55,6 +55,9 @@ struct ArticleFile {
         count = envNumber("KORBAN_BENCH_ARTICLES", 10000);
         for (int i = 0; i < count; ++i) {
             a.Append();
+            // No control record here: the codes are given, not counted.
+            a.FieldByName("CODIGO").SetAsInteger(i + 1);
+            a.FieldByName("REFERENCIA").SetAsString(std::to_string(i + 1));
             a.FieldByName("DESCRIPCIO").SetAsString("TAPA " + std::to_string(i));
             a.FieldByName("FAMILIA").SetAsInteger(1 + i % 12);
             a.FieldByName("IVA").SetAsInteger(1 + i % 3);
