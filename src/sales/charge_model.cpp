@@ -28,7 +28,7 @@ std::int64_t ChargeModel::ticket() const { return terminal_.ticketNumber(); }
 
 bool ChargeModel::counterSale() const { return terminal_.tableText() == QStringLiteral("0"); }
 
-Money ChargeModel::dueNow() const { return terminal_.due() - collected_; }
+Money ChargeModel::dueNow() const { return terminal_.due() - paid_; }
 
 bool ChargeModel::charging() const {
     if (terminal_.screen() != TerminalModel::Screen::Order || ticket() == 0) return false;
@@ -58,7 +58,7 @@ void ChargeModel::tenderedStep() {
     terminal_.setEntrega(QString());
     if (header.State() == DataSetState::Browse) header.Edit();
     PendingBook book(terminal_.tables());
-    collected_ = book.collected(ticket(), header.FieldByName("FECHA").AsDate());
+    paid_ = book.paid(ticket(), header.FieldByName("FECHA").AsDate());
     book.close();
     terminal_.setTotalText(ui::formatN(dueNow().toDouble()));
     terminal_.setFocus(Field::None);
@@ -221,11 +221,27 @@ bool ChargeModel::stored(Kind kind) {
     request.due = terminal_.due();
     request.owed = dueNow() - tendered().value_or(Money());
     request.shift = terminal_.state().shift_code;
-    switch (store_.charge(request)) {
+    request.paidSeen = paid_;
+    const ChargeResult result = store_.charge(request);
+    switch (result) {
         case ChargeResult::Charged: return true;
         case ChargeResult::Busy: terminal_.messages().warning(texts::kBusyTitle, texts::kBusy); break;
         case ChargeResult::NotOpen: terminal_.messages().warning(texts::kCloseErrorTitle, texts::kNotOpen); break;
         case ChargeResult::NoSale: break;
+        case ChargeResult::PaidChanged:
+            paid_ = store_.paidNow;
+            [[fallthrough]];
+        case ChargeResult::ItemBusy: {
+            // Nothing was written and the table is still this charge's to finish: the amount due
+            // is shown again as it stands now, with what was typed, for another "final".
+            terminal_.setTotalText(ui::formatN(dueNow().toDouble()));
+            changeStep();
+            terminal_.messages().warning(texts::kPendingChangedTitle,
+                                         result == ChargeResult::PaidChanged
+                                             ? texts::pendingChanged(ticket(), ui::formatN(dueNow().toDouble()))
+                                             : texts::pendingInUse(ticket()));
+            return false;
+        }
     }
     terminal_.showTablesScreen();
     return false;

@@ -69,8 +69,9 @@ public:
     // Status panel 3: the last charge.
     const QString& lastCharge() const { return lastCharge_; }
     data::Money changeDue() const { return changeDue_; }
-    // What the table pays now: the amount due less what the sale's client already paid on an
-    // earlier charge's pending item (collections on later days).
+    // What the table pays now: the amount due less what the sale was paid since an earlier
+    // charge booked it to a client (that charge's cash and every collection on its pending
+    // item, on any day and at any workstation).
     data::Money dueNow() const;
     bool charging() const;                          // a sale waits for its money
 
@@ -95,7 +96,7 @@ private:
     std::int64_t method_ = 0;
     QString client_;
     data::Money changeDue_;
-    data::Money collected_;
+    data::Money paid_;
     QString lastCharge_;
 };
 

@@ -2,8 +2,10 @@
 
 #include "table_states.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace korban::sales {
 
@@ -40,7 +42,7 @@ TTzDbf& PendingBook::open(TTzDbf& t) {
     if (!t.Active()) {
         t.HideDeletedRecs = true;
         t.Open();
-        (&t == &tables_.TB_IMPAGADOS ? openedImpagados_ : openedPagados_) = true;
+        openedImpagados_ = true;
     }
     t.SetFilterTo("");
     return t;
@@ -57,21 +59,28 @@ bool PendingBook::findOwn(std::int64_t ticket, store::Date saleDate) {
     return false;
 }
 
-Money PendingBook::collected(std::int64_t ticket, store::Date saleDate) {
-    TTzDbf& t = open(tables_.TB_PAGADOS);
-    t.SetOrderToTag("DATOS_1");
-    const std::string number = std::to_string(ticket);
-    Money sum;
-    if (!t.Find("A" + number)) return sum;
-    for (; !t.Eof() && t.KeyText("TIPO").rfind("A", 0) == 0; t.Next()) {
-        if (trim(t.FieldByName("N_ALBARAN").AsString()) != number) {
-            // Keys run "A12", "A120"...: past the ticket's own ones, nothing more can match.
-            if (trim(t.FieldByName("N_ALBARAN").AsString()).rfind(number, 0) != 0) break;
-            continue;
-        }
-        if (ofSale(t, number, saleDate)) sum += moneyOf(t, "TOTAL_EU");
+Money PendingBook::paid(std::int64_t ticket, store::Date saleDate) {
+    if (!findOwn(ticket, saleDate)) return {};
+    TTzDbf& t = tables_.TB_IMPAGADOS;
+    return moneyOf(t, "TOTAL_EU") - moneyOf(t, "PTE_EU");
+}
+
+bool PendingBook::lockOwn(std::int64_t ticket, store::Date saleDate, int waitMs, Money& paid) {
+    paid = Money();
+    if (!findOwn(ticket, saleDate)) return true;
+    TTzDbf& t = tables_.TB_IMPAGADOS;
+    const std::uint32_t recno = t.RecNo();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (!t.RLock(recno)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return sum;
+    locked_ = recno;
+    // The item as it is on disk now, while no collection can change it.
+    t.Edit();
+    paid = moneyOf(t, "TOTAL_EU") - moneyOf(t, "PTE_EU");
+    t.Cancel();
+    return true;
 }
 
 void PendingBook::write(std::int64_t ticket, store::Date saleDate, const std::string& shift, const std::string& client,
@@ -95,9 +104,11 @@ void PendingBook::remove(std::int64_t ticket, store::Date saleDate) {
 }
 
 void PendingBook::close() {
-    if (openedImpagados_ && tables_.TB_IMPAGADOS.Active()) tables_.TB_IMPAGADOS.Close();
-    if (openedPagados_ && tables_.TB_PAGADOS.Active()) tables_.TB_PAGADOS.Close();
-    openedImpagados_ = openedPagados_ = false;
+    TTzDbf& t = tables_.TB_IMPAGADOS;
+    if (locked_ != 0 && t.Active()) t.UnLock(locked_);
+    locked_ = 0;
+    if (openedImpagados_ && t.Active()) t.Close();
+    openedImpagados_ = false;
 }
 
 // ---------------------------------------------------------------- the charge
@@ -176,6 +187,17 @@ ChargeResult ChargeStore::charge(const ChargeRequest& r) {
             case TableStates::Mark::Other: return ChargeResult::NotOpen;
             case TableStates::Mark::NoRecord: break;   // no state record today: nothing to guard
         }
+    }
+    // What the sale's pending item says was paid, read under its lock: a collection another
+    // workstation takes from here on waits for this charge, and one taken since the amount due
+    // was shown stops it (the table is open again and nothing more is written).
+    Money paid;
+    const bool locked = pending_.lockOwn(r.ticket, date, itemLockWaitMs, paid);
+    if (!locked || paid != r.paidSeen) {
+        pending_.close();
+        if (r.table != 0) states_.reopenCharge(r.zone, r.table, r.ticket);
+        paidNow = paid;
+        return locked ? ChargeResult::PaidChanged : ChargeResult::ItemBusy;
     }
     if (r.shortPaid) {
         step(3);

@@ -11,6 +11,9 @@
 //  3. Short: the sale's pending item (TB_IMPAGADOS) is written. Full: the header becomes "C".
 //  4. Short: the header becomes "I". Full: a pending item of the sale (left by an earlier
 //     charge of a re-opened table) is deleted: the sale is paid.
+// Between 2 and 4 the sale's own pending item (if it has one) is locked and read again: what
+// it says was paid must still be what the amount due on screen took as paid, or nothing more
+// is written and the table is open again (a collection was taken meanwhile elsewhere).
 //  5. The ticket is issued (TicketIssuer: the one point where the fiscal record is made).
 //  6. The table's note and reservation are cleared.
 //  7. The table is free ("N", ticket 0).
@@ -67,6 +70,8 @@ struct ChargeRequest {
     std::string client;
     data::Money due, owed;
     std::string shift;
+    // What the amount due on screen took as paid already (PendingBook::paid).
+    data::Money paidSeen;
 };
 
 enum class ChargeResult {
@@ -74,9 +79,15 @@ enum class ChargeResult {
     Busy,        // another workstation holds the table ("I" or "A"): nothing written
     NotOpen,     // the table no longer holds this sale: nothing written
     NoSale,      // the sale's header is gone
+    PaidChanged, // the sale's pending item was paid (or changed) meanwhile: nothing written
+    ItemBusy,    // another workstation holds the sale's pending item: nothing written
 };
 
-// A sale's pending item (TB_IMPAGADOS) and its collections (TB_PAGADOS).
+// A sale's pending item (TB_IMPAGADOS): what a short charge booked to a client (TOTAL_EU, the
+// sale's amount due then) and what is still owed (PTE_EU). Every payment made on the sale since
+// its first charge lowers what is owed, so booked less owed is what the sale has been paid: the
+// cash of the earlier charge and every collection, whether it was taken on a later day (which
+// also leaves a TB_PAGADOS record) or on the sale's own day (which leaves none).
 class PendingBook {
 public:
     explicit PendingBook(data::TDM_TABLAS& tables) : tables_(tables) {}
@@ -84,20 +95,25 @@ public:
     // ticket and the sale's year, found through the date tag. The file spans years and its
     // ticket tag is unique, so that tag cannot tell this year's ticket 12 from last year's.
     bool findOwn(std::int64_t ticket, store::Date saleDate);
-    // Collections already made on the sale's pending item on later days (TB_PAGADOS).
-    data::Money collected(std::int64_t ticket, store::Date saleDate);
+    // What the sale has been paid so far (zero without a pending item), as read now.
+    data::Money paid(std::int64_t ticket, store::Date saleDate);
+    // Locks the sale's own pending item against other workstations (waiting up to `waitMs` for
+    // one that holds it) and reads what it says was paid from disk under the lock. Nothing to
+    // lock: true with zero paid. False when the lock could not be had.
+    bool lockOwn(std::int64_t ticket, store::Date saleDate, int waitMs, data::Money& paid);
     // Writes the sale's pending item: overwritten when it exists, inserted otherwise.
     void write(std::int64_t ticket, store::Date saleDate, const std::string& shift, const std::string& client,
                data::Money due, data::Money owed);
     // Deletes the sale's own pending item, if it has one.
     void remove(std::int64_t ticket, store::Date saleDate);
+    // Releases the lock of lockOwn and closes what was opened.
     void close();
 
 private:
     store::TTzDbf& open(store::TTzDbf& t);
     data::TDM_TABLAS& tables_;
     bool openedImpagados_ = false;
-    bool openedPagados_ = false;
+    std::uint32_t locked_ = 0;
 };
 
 class ChargeStore {
@@ -117,6 +133,10 @@ public:
     int repairAll(const std::function<bool(int zone)>& zoneShown);
 
     TicketIssuer* issuer = nullptr;
+    // How long a charge waits for a sale's pending item that another workstation holds.
+    int itemLockWaitMs = 3000;
+    // After PaidChanged: what the sale's pending item says was paid now.
+    data::Money paidNow;
     // Called before every write with its step number (1..7); a test throws from it to cut the
     // charge off there.
     std::function<void(int step)> beforeWrite;

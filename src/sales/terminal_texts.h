@@ -71,6 +71,20 @@ inline QString ticketNotPrinted(std::int64_t ticket) {
                           "cuando la impresora esté lista.")
         .arg(ticket);
 }
+// The sale's pending item changed (a collection) or was held at another workstation while the
+// table waited for its money: nothing was charged.
+inline const QString kPendingChangedTitle = QStringLiteral("Pendiente de Cobro");
+inline QString pendingChanged(std::int64_t ticket, const QString& due) {
+    return QStringLiteral("Lo pendiente de cobro de la venta %1 ha cambiado en otro puesto mientras tanto.\rQuedan %2 "
+                          "por cobrar: compruebe el importe entregado y pulse «FIN» otra vez.")
+        .arg(ticket)
+        .arg(due.trimmed());
+}
+inline QString pendingInUse(std::int64_t ticket) {
+    return QStringLiteral("Lo pendiente de la venta %1 se está cobrando en otro puesto.\rEspere un momento y pulse «FIN» "
+                          "otra vez.")
+        .arg(ticket);
+}
 
 // The file that could not be opened at creation, named as the waiter knows it.
 inline QString openError(const QString& file) {

@@ -1,7 +1,8 @@
 // Charging a table on the terminal model: the tendered amount and the change, payment methods,
 // the short payment booked to a named client and the sale's own pending item (never another
-// year's, never twice, collections kept), Escape, the counter sale, what the completion writes
-// and prints, a printer that fails after the sale is stored, and a table taken meanwhile.
+// year's, never twice, what was paid on it counted whatever the day and the workstation),
+// Escape, the counter sale, what the completion writes and prints, a printer that fails after
+// the sale is stored, and a table taken meanwhile.
 #include "charge_fixture.h"
 
 #include <gmock/gmock.h>
@@ -38,6 +39,28 @@ protected:
         t.FieldByName("PTE_EU").SetAsString(pte);
         t.Post();
         t.Close();
+    }
+    // A collection as the pending collections window takes it, at another workstation: the
+    // sale's item owes `amount` less; taken on a later day than the sale's it also leaves a
+    // collection record.
+    void collect(std::int64_t ticket, const char* amount, bool laterDay) {
+        store::TTzDbf t("other");
+        t.DbfFileName = dm->FileOf(dm->TB_IMPAGADOS).string();
+        t.HideDeletedRecs = true;
+        t.Open();
+        t.SetOrderToTag("DATOS_3");
+        for (t.First(); !t.Eof(); t.Next()) {
+            std::string number = t.FieldByName("N_ALBARAN").AsString();
+            number.erase(number.find_last_not_of(' ') + 1);
+            if (number == std::to_string(ticket) && t.FieldByName("ANO").AsString() == "2026") break;
+        }
+        ASSERT_FALSE(t.Eof());
+        t.Edit();
+        const Money owed = Money::parse(t.FieldByName("PTE_EU").AsString()) - Money::parse(amount);
+        t.FieldByName("PTE_EU").SetAsString(owed.text(2));
+        ASSERT_TRUE(t.Post());
+        t.Close();
+        if (laterDay) addRecord(dm->TB_PAGADOS, ticket, "2026", today(), amount, owed.text(2).c_str());
     }
     // Re-opening a charged table as the re-opening form does: open again with the same sale.
     void reopen(int zone, int n, std::int64_t ticket) { terminal->states().storeSale(zone, n, ticket); }
@@ -177,7 +200,7 @@ TEST_F(Charge, ShortToANamedClientBooksWhatIsStillOwed) {
     EXPECT_EQ(terminal->screen(), TerminalModel::Screen::Tables);
 }
 
-TEST_F(Charge, TheSalesOwnPendingItemIsFoundByYearAndKeptSingleWithItsCollections) {
+TEST_F(Charge, TheSalesOwnPendingItemIsFoundByYearAndKeptSingle) {
     const std::int64_t ticket = sellAmount(1, 8, "42.30");
     // Last year's ticket with the same number, still owed: the unique ticket tag shows only it.
     addRecord(dm->TB_IMPAGADOS, ticket, "2025", store::Date::fromYmd(2025, 6, 1), "15.00", "15.00");
@@ -186,31 +209,107 @@ TEST_F(Charge, TheSalesOwnPendingItemIsFoundByYearAndKeptSingleWithItsCollection
     charging().acceptPending();
     EXPECT_THAT(pendingOf(ticket), ElementsAre("2025 CLIENTE ANTERIOR 15.00 15.00", "2026 ANA 42.30 22.30"));
 
-    // Re-opened and charged short again: the same item is overwritten, not doubled.
+    // Re-opened and charged short again: the 20 of the first charge are paid already, and the
+    // same item is overwritten, not doubled.
     reopen(1, 8, ticket);
-    charge(1, 8, "30");
+    terminal->closeClick();
+    terminal->touchTable(1, 8);
+    EXPECT_EQ(terminal->totalText(), QStringLiteral("   22,30"));
+    terminal->setFieldText(Field::Entrega, QStringLiteral("10"));
+    terminal->key(Key::Final);
     charging().setPendingClient(QStringLiteral("Ana"));
     charging().acceptPending();
     EXPECT_THAT(pendingOf(ticket), ElementsAre("2025 CLIENTE ANTERIOR 15.00 15.00", "2026 ANA 42.30 12.30"));
 
-    // A collection made on a later day counts as paid: the table pays only the rest.
-    addRecord(dm->TB_PAGADOS, ticket, "2026", today(), "5.00", "7.30");
-    reopen(1, 8, ticket);
-    terminal->closeClick();
-    terminal->touchTable(1, 8);
-    EXPECT_EQ(terminal->totalText(), QStringLiteral("   37,30"));
-    terminal->setFieldText(Field::Entrega, QStringLiteral("30"));
-    terminal->key(Key::Final);
-    charging().setPendingClient(QStringLiteral("Ana"));
-    charging().acceptPending();
-    EXPECT_THAT(pendingOf(ticket), ElementsAre("2025 CLIENTE ANTERIOR 15.00 15.00", "2026 ANA 42.30 7.30"));
-
     // Paid in full at last: the sale's own item goes, last year's stays.
     reopen(1, 8, ticket);
-    charge(1, 8, "40");
+    charge(1, 8, "15");
     EXPECT_EQ(sale(ticket, "SITUACION"), "C");
     EXPECT_THAT(pendingOf(ticket), ElementsAre("2025 CLIENTE ANTERIOR 15.00 15.00"));
     EXPECT_EQ(terminal->changeLabel(), QStringLiteral("    2,70"));
+}
+
+TEST_F(Charge, ARechargeCountsEveryCollectionOfThePendingItemWhateverItsDay) {
+    // A collection on the sale's own day only lowers what the item owes; on a later day it also
+    // leaves a collection record, which must not be counted a second time.
+    const struct {
+        const char* name;
+        bool laterDay;
+        int table;
+    } cases[] = {{"collected on the sale's own day", false, 13}, {"collected on a later day", true, 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t ticket = sellAmount(1, c.table, "42.30");
+        charge(1, c.table, "20");
+        charging().setPendingClient(QStringLiteral("Ana"));
+        charging().acceptPending();
+        collect(ticket, "10.00", c.laterDay);
+        EXPECT_THAT(pendingOf(ticket), ElementsAre("2026 ANA 42.30 12.30"));
+
+        reopen(1, c.table, ticket);
+        terminal->closeClick();
+        terminal->touchTable(1, c.table);
+        EXPECT_EQ(terminal->totalText(), QStringLiteral("   12,30"));
+        terminal->setFieldText(Field::Entrega, QStringLiteral("5"));
+        terminal->key(Key::Final);
+        charging().setPendingClient(QStringLiteral("Ana"));
+        charging().acceptPending();
+        EXPECT_EQ(sale(ticket, "SITUACION"), "I");
+        EXPECT_THAT(pendingOf(ticket), ElementsAre("2026 ANA 42.30 7.30"));
+
+        reopen(1, c.table, ticket);
+        charge(1, c.table, "7,30");
+        EXPECT_EQ(sale(ticket, "SITUACION"), "C");
+        EXPECT_THAT(pendingOf(ticket), ElementsAre());
+        EXPECT_EQ(terminal->changeLabel(), QStringLiteral("    0,00"));
+        EXPECT_THAT(said(), ElementsAre());
+    }
+}
+
+TEST_F(Charge, APendingItemChangedOrHeldElsewhereWhileTheTableWaitsChargesNothing) {
+    const std::int64_t ticket = sellAmount(1, 15, "42.30");
+    charge(1, 15, "20");
+    charging().setPendingClient(QStringLiteral("Ana"));
+    charging().acceptPending();
+    reopen(1, 15, ticket);
+    terminal->closeClick();
+    terminal->touchTable(1, 15);
+    ASSERT_EQ(terminal->totalText(), QStringLiteral("   22,30"));
+
+    // Another workstation takes 2.30 while the waiter counts the money.
+    collect(ticket, "2.30", false);
+    terminal->setFieldText(Field::Entrega, QStringLiteral("22,30"));
+    terminal->key(Key::Final);
+    EXPECT_THAT(said(), ElementsAre("Pendiente de Cobro / Lo pendiente de cobro de la venta " + std::to_string(ticket) +
+                                    " ha cambiado en otro puesto mientras tanto.|Quedan 20,00 por cobrar: compruebe el "
+                                    "importe entregado y pulse «FIN» otra vez."));
+    EXPECT_EQ(sale(ticket, "SITUACION"), "I");
+    EXPECT_THAT(pendingOf(ticket), ElementsAre("2026 ANA 42.30 20.00"));
+    EXPECT_EQ(letter(1, 15), "S");
+    EXPECT_EQ(terminal->totalText(), QStringLiteral("   20,00"));
+    EXPECT_EQ(terminal->changeLabel(), QStringLiteral("    2,30"));
+
+    // Another workstation holds the item (a collection being written): the charge waits a
+    // moment, then gives up without writing.
+    {
+        store::TTzDbf other("other");
+        other.DbfFileName = dm->FileOf(dm->TB_IMPAGADOS).string();
+        other.HideDeletedRecs = true;
+        other.Open();
+        other.SetOrderToTag("DATOS_3");
+        other.First();
+        ASSERT_TRUE(other.RLock());
+        charging().store().itemLockWaitMs = 100;
+        terminal->key(Key::Final);
+        EXPECT_THAT(said(), ElementsAre("Pendiente de Cobro / Lo pendiente de la venta " + std::to_string(ticket) +
+                                        " se está cobrando en otro puesto.|Espere un momento y pulse «FIN» otra vez."));
+        EXPECT_EQ(letter(1, 15), "S");
+        other.UnLock();
+    }
+    terminal->key(Key::Final);
+    EXPECT_EQ(sale(ticket, "SITUACION"), "C");
+    EXPECT_THAT(pendingOf(ticket), ElementsAre());
+    EXPECT_EQ(letter(1, 15), "N");
 }
 
 TEST_F(Charge, EscapeFreesTheTableAndTheSaleKeepsItsState) {
