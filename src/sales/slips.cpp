@@ -1,5 +1,6 @@
 #include "slips.h"
 
+#include "slip_report.h"
 #include "terminal_model.h"
 
 #include "devices/device_set.h"
@@ -102,21 +103,10 @@ void WriteSlip(devices::PrinterStream& out, const SlipStream& slip) {
 }
 
 bool PrintSlipReport(const SlipReportData& data, const std::string& printerIndex) {
-    reports::TPRN_TICKET_VARIOS2 report;
+    SlipReport report(data);
     std::vector<std::string> printers;
     for (const QString& name : QPrinterInfo::availablePrinterNames()) printers.push_back(name.toStdString());
     reports::SelectTicketPrinter(report, printerIndex, printers);
-    report.setTitles(QStringLiteral("Mesa : ") + data.table, data.printed);
-    if (!data.waiter.isEmpty()) report.addRow({}, {}, data.waiter);
-    if (data.role == SlipRole::Kitchen && !data.note.trimmed().isEmpty())
-        report.addRow({}, {}, QStringLiteral("Nota : ") + data.note.trimmed());
-    for (const SlipLine& l : data.lines) {
-        const double q = l.quantity.toDouble();
-        report.addRow(data.quantityDecimals ? QString::number(q, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))
-                                            : QString::number(static_cast<long long>(std::llround(q))),
-                      {}, QString::fromStdString(trim(l.description)));
-    }
-    report.addRow({}, {}, QStringLiteral("* * * * * "));
     return reports::PrintReport(report);
 }
 

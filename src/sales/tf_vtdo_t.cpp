@@ -183,7 +183,7 @@ QLineEdit* Tf_vtdo_t::edit(Field field) const {
 QWidget* Tf_vtdo_t::buildNavigation() {
     auto* nav = new QWidget(this);
     nav->setObjectName("pn_nav");
-    nav->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 1px; min-width: 40px; font-size: %1pt; }")
+    nav->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 1px; min-width: 48px; font-size: %1pt; }")
                            .arg(large_ ? 12 : 10));
     auto* row = new QHBoxLayout(nav);
     row->setContentsMargins(2, 2, 2, 2);
@@ -276,7 +276,7 @@ QWidget* Tf_vtdo_t::buildTablesScreen() {
     tabFont.setBold(true);
     zones_->tabBar()->setFont(tabFont);
     zones_->tabBar()->setMinimumHeight(44);
-    zones_->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: 40px; min-width: 120px; padding: 2px 14px; }"));
+    zones_->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: 44px; min-width: 120px; padding: 2px 14px; }"));
     for (int z = 1; z <= 4; ++z) {
         auto* grid = new ZoneGrid(z, scale_, zones_);
         grid->setAccessibleName(QStringLiteral("Mesas de la zona %1").arg(z));
@@ -574,6 +574,7 @@ QWidget* Tf_vtdo_t::buildWaiterPanel() {
     waiterCode_->setObjectName("CLAVE_OPE");
     waiterCode_->setAccessibleName(QStringLiteral("Código del camarero"));
     waiterCode_->setEchoMode(QLineEdit::Password);
+    waiterCode_->setPlaceholderText(QStringLiteral("Código"));
     waiterCode_->setMaximumWidth(220);
     connect(waiterCode_, &QLineEdit::textChanged, this, [this](const QString& t) { model_->setWaiterCode(t); });
     codeRow->addStretch(1);
@@ -651,10 +652,17 @@ void Tf_vtdo_t::showModel() {
     clientName_->setVisible(order);
     total_->setText(m.totalText());
     const bool charging = order && (m.mode().empty() || m.mode() == "C");
-    charge_->setVisible(charging);
     // While a sale waits for its money the line boxes have nothing to take: the amount and the
-    // change take their place, so the window keeps its size.
-    if (auto* linePanel = findChild<QWidget*>(QStringLiteral("Panel1"))) linePanel->setVisible(!charging);
+    // change take their place, so the window keeps its size. The row going away is hidden
+    // first: showing a widget lays its window out at once, and with both rows shown for that
+    // moment the window would grow past the screen and stay so.
+    QWidget* linePanel = findChild<QWidget*>(QStringLiteral("Panel1"));
+    QWidget* leaving = charging ? linePanel : charge_;
+    QWidget* coming = charging ? charge_ : linePanel;
+    if (leaving) leaving->setVisible(false);
+    if (coming) coming->setVisible(true);
+    // The payment label belongs to the sale on screen; the tables screen has no room for it.
+    lbFpago_->setVisible(order);
     lbFpago_->setText(m.paymentLabel());
     QFont f = lbFpago_->font();
     f.setPointSize(static_cast<int>(m.paymentPointSize() * scale_));

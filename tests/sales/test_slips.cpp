@@ -1,10 +1,16 @@
 // Kitchen and bar slips: the stream byte for byte (a table of golden streams), which lines go
 // to which printer and only once, the marks that move no stock, the "USB" report that marks
 // every line for its role, the messages of a port not defined and of a printer that fails
-// (nothing marked), and the automatic slips at the end of a table's service.
+// (nothing marked), the "USB" report as printed (read back from its PDF), and the automatic
+// slips at the end of a table's service.
 #include "charge_fixture.h"
 
 #include "devices/ticket_text.h"
+#include "reports/report_output.h"
+#include "reports/report_test_util.h"
+#include "sales/slip_report.h"
+
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 
@@ -145,6 +151,49 @@ TEST_F(Slips, AUsbKitchenReportMarksEveryLineForTheKitchenOnly) {
     EXPECT_THAT(marks(), ElementsAre("S/ Caña", "S/ Tortilla"));
     bar();
     EXPECT_EQ(lineCount(printed["barra.prn"]), 1u) << "the bar slip looks at its own mark";
+}
+
+// The "USB" slip on paper: what the pass reads, every word of a long item (it goes on under
+// itself, never cut), the quantity only on an item's first row, and no note on the bar's slip.
+TEST(SlipReportTest, PrintsTheTableTheItemsAndLongItemsWhole) {
+    korban::testing::ensureGuiApp();
+    const std::string longItem = "Entrecot de ternera a la pimienta verde con patatas panaderas";
+    sales::SlipReportData data;
+    data.table = QStringLiteral("SALON/7");
+    data.waiter = QStringLiteral("ANA");
+    data.printed = QStringLiteral("14/03/2026 13:45");
+    data.note = QStringLiteral("MESA 7 sin sal");
+    data.lines = {{Money::whole(2), "Tortilla"}, {Money::whole(1), longItem}};
+    QTemporaryDir dir;
+    for (const sales::SlipRole role : {sales::SlipRole::Kitchen, sales::SlipRole::Bar}) {
+        SCOPED_TRACE(role == sales::SlipRole::Kitchen ? "kitchen" : "bar");
+        data.role = role;
+        sales::SlipReport report(data);
+        ASSERT_GE(report.rows().size(), 3u);
+        EXPECT_EQ(report.rows()[0].quantity, QStringLiteral("2"));
+        EXPECT_EQ(report.rows()[1].quantity, QStringLiteral("1"));
+        QStringList words;
+        for (std::size_t i = 1; i < report.rows().size(); ++i) {
+            if (i > 1) {
+                EXPECT_EQ(report.rows()[i].quantity, QString()) << "a long item goes on without a quantity";
+            }
+            words << report.rows()[i].text;
+        }
+        EXPECT_EQ(words.join(QLatin1Char(' ')).toStdString(), longItem);
+
+        const std::string pdf = dir.filePath(QStringLiteral("slip.pdf")).toStdString();
+        ASSERT_TRUE(reports::WriteReportPdf(report, QString::fromStdString(pdf)));
+        const std::string text = korban::testing::pdfText(pdf);
+        for (const char* expected : {"Mesa : SALON/7", "Camarero : ANA", "14/03/2026 13:45", "Tortilla", "panaderas"})
+            EXPECT_THAT(text, ::testing::HasSubstr(expected));
+        EXPECT_THAT(text, ::testing::ContainsRegex("\\* ?\\* ?\\* ?\\* ?\\*")) << "the closing stars";
+        EXPECT_THAT(text, ::testing::HasSubstr(role == sales::SlipRole::Kitchen ? "COCINA" : "BARRA"));
+        EXPECT_EQ(text.find("Nota : MESA 7 sin sal") != std::string::npos, role == sales::SlipRole::Kitchen);
+        EXPECT_EQ(text.find("…"), std::string::npos) << "nothing is cut";
+    }
+    data.quantityDecimals = true;
+    data.lines = {{Money::parse("2.5"), "Boquerones"}};
+    EXPECT_EQ(sales::SlipReport(data).rows()[0].quantity, QStringLiteral("2,50"));
 }
 
 TEST_F(Slips, PortsNotDefinedAndFailingPrintersMarkNothing) {

@@ -12,10 +12,12 @@
 #include "ui/calculator.h"
 #include "ui/record_grid.h"
 #include "ui/touch_button.h"
+#include "ui/touch_style.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -31,8 +33,13 @@ namespace {
 int argc = 1;
 char name[] = "sales_tf_vtdo_t_test";
 char* argv[] = {name, nullptr};
+// With the touch style the application runs with, so sizes are the ones a waiter gets.
 QApplication& app() {
-    static QApplication* instance = new QApplication(argc, argv);
+    static QApplication* instance = [] {
+        auto* a = new QApplication(argc, argv);
+        ui::applyTouchStyle(*a);
+        return a;
+    }();
     return *instance;
 }
 
@@ -165,24 +172,57 @@ TEST_F(TerminalWindow, TheKeypadTypesWhereTheFocusIsAndFinalInMesaGoesBack) {
     EXPECT_EQ(f.edit(Field::Quantity)->text(), QStringLiteral("-0"));
 }
 
-TEST_F(TerminalWindow, ControlsAreLargeEnoughAndNamed) {
+// On every screen of both terminals (tables, waiters, order, the amount, the payment methods,
+// the pending client), with the touch style the application runs with: every button a finger
+// uses is at least 48 x 48 and has a name, the zone tabs are as tall, and the window keeps its
+// size.
+TEST_F(TerminalWindow, ControlsAreLargeEnoughAndNamedOnEveryScreen) {
+    workstation.state_.operator_fixed = "N";
     for (bool large : {false, true}) {
+        SCOPED_TRACE(large ? "1024" : "800");
         sales::Tf_vtdo_t& f = show(large);
-        click(f.zoneGrid(1)->button(1));
-        for (ui::TouchButton* b : f.findChildren<ui::TouchButton*>()) {
-            if (!b->isVisible()) continue;
-            EXPECT_FALSE(b->accessibleName().isEmpty()) << qPrintable(b->objectName());
-            EXPECT_GE(b->height(), 48) << qPrintable(b->objectName());
-            EXPECT_GE(b->width(), 40) << qPrintable(b->objectName());
-        }
-        for (sales::PictureButton* b : f.findChildren<sales::PictureButton*>())
-            if (b->isVisible()) {
-                EXPECT_FALSE(b->accessibleName().isEmpty());
+        const auto check = [&](const char* screen) {
+            SCOPED_TRACE(screen);
+            QApplication::processEvents();
+            int seen = 0;
+            for (QAbstractButton* b : f.findChildren<QAbstractButton*>()) {
+                if (!b->isVisibleTo(&f) || qobject_cast<QTabBar*>(b->parentWidget())) continue;
+                ++seen;
+                const QString what = b->objectName() + QStringLiteral(" '") + b->text() + QStringLiteral("'");
+                EXPECT_FALSE(b->accessibleName().isEmpty()) << qPrintable(what);
+                EXPECT_GE(b->height(), 48) << qPrintable(what);
+                EXPECT_GE(b->width(), 48) << qPrintable(what);
             }
-        EXPECT_EQ(f.size(), large ? QSize(1024, 768) : QSize(800, 600));
-        EXPECT_EQ(f.button("btn_cobros") != nullptr, large) << "Cobros and Pagos only on the large terminal";
+            EXPECT_GT(seen, 0);
+            if (f.zoneTabs()->isVisibleTo(&f)) {
+                EXPECT_GE(f.zoneTabs()->tabBar()->height(), 48);
+            }
+            EXPECT_EQ(f.size(), large ? QSize(1024, 768) : QSize(800, 600));
+        };
+        check("mesas");
+        click(f.zoneGrid(1)->button(1));
+        ASSERT_TRUE(f.model().waiterPanel());
+        check("camareros");
+        click(f.button("fcImageBtn6"));   // the opening cancelled
+        workstation.state_.operator_fixed = "S";
+        click(f.zoneGrid(1)->button(2));
+        click(articleButton(QStringLiteral("Tapas"), QStringLiteral("Tortilla")));
+        check("pedido");
         click(f.button("btn_final"));
+        click(f.button("btn_cerrar"));
+        click(f.zoneGrid(1)->button(2));
+        check("importe");
+        click(f.button("btn_fpago"));
+        check("formas de pago");
+        click(f.paymentPanel()->methodButton(0));
+        click(f.button("btn_final"));
+        ASSERT_TRUE(f.pendingPanel()->isVisible());
+        check("pendiente");
+        f.model().charging().cancelPending();
+        f.model().charging().escape();
+        EXPECT_EQ(f.button("btn_cobros") != nullptr, large) << "Cobros and Pagos only on the large terminal";
         form.reset();
+        workstation.state_.operator_fixed = "N";
     }
 }
 

@@ -129,6 +129,16 @@ void terminalShots(Bar& bar, bool large, const QString& out) {
     t.refresh();
     save(*form, size, out + "/terminal-" + suffix + "-mesas.png");
 
+    // Opening a table on a workstation without a fixed waiter asks who serves it.
+    if (!large) {
+        app::WorkstationState& s = bar.workstation.state_;
+        s.operator_fixed = "N";
+        t.touchTable(1, 9);
+        save(*form, size, out + "/terminal-" + suffix + "-camareros.png");
+        t.cancelWaiter();
+        s.operator_fixed = "S";
+    }
+
     // The order screen of table 7 with lines of every colour.
     t.touchTable(1, 7);
     t.invitation();

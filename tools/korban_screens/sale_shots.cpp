@@ -9,14 +9,17 @@
 #include "data/tdm_tablas.h"
 #include "sales/charge_panels.h"
 #include "sales/picture_grid.h"
+#include "sales/slip_report.h"
 #include "sales/tf_vtdo_t.h"
 #include "sales/zone_grid.h"
 #include "ui/message_service.h"
 #include "ui/touch_button.h"
+#include "reports/report_export.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -148,6 +151,10 @@ void SaleShots(const QString& out) {
     shot.save("7-cambio");
     shot.press("btn_final");
     shot.save("8-cobrada");
+    // A charged table is free with its note cleared: say so if the picture shows otherwise.
+    if (sales::TableButtonWidget* five = form.zoneGrid(1)->button(5); five && (!five->note().isEmpty() || five->letter() != "N"))
+        std::fprintf(stderr, "korban-screens: table 5 shows '%s' (%s) after its charge\n", qPrintable(five->note()),
+                     five->letter().c_str());
 
     // A second table paid short: the rest is booked to a client.
     shot.table(1, 9);
@@ -167,6 +174,30 @@ void SaleShots(const QString& out) {
     shot.press("bsSkinButtonLabel5");
     shot.save("10-cobrada-pendiente");
     form.close();
+
+    // The kitchen slip of a "USB" port, as the pass reads it.
+    sales::SlipReportData slip;
+    slip.role = sales::SlipRole::Kitchen;
+    slip.table = QStringLiteral("SALON/5");
+    slip.waiter = QStringLiteral("ANA");
+    slip.printed = QStringLiteral("14/03/2026 13:45");
+    slip.note = QStringLiteral("Sin sal");
+    slip.lines = {{data::Money::whole(2), "Tortilla"},
+                  {data::Money::whole(1), "Calamares"},
+                  {data::Money::whole(3), "Croquetas caseras de jamón ibérico con alioli de la casa"}};
+    sales::SlipReport report(slip);
+    reports::ReportRun run(report);
+    const QString png = out + QStringLiteral("/comanda-cocina-usb.png");
+    const reports::ExportResult written = reports::ExportReport(run, png);
+    if (written.files.isEmpty()) {
+        std::fprintf(stderr, "korban-screens: cannot write %s: %s\n", qPrintable(png), qPrintable(written.message));
+    } else {
+        if (written.files.front() != png) {
+            QFile::remove(png);
+            QFile::rename(written.files.front(), png);
+        }
+        std::printf("%s\n", qPrintable(png));
+    }
     if (!messages.shown().empty())
         for (const ui::Message& m : messages.shown())
             std::fprintf(stderr, "korban-screens: message %s: %s\n", qPrintable(m.title), qPrintable(m.text));
