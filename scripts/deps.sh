@@ -1,7 +1,7 @@
 # Sourced by the scripts: installs the Debian packages KORBAN needs to build, test and run,
 # only those missing, without questions. Needs root (or sudo) the first time.
 korban_packages=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-dev lld
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   libminizip-dev zlib1g-dev libsimpleini-dev nlohmann-json3-dev
