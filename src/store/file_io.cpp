@@ -23,12 +23,17 @@ namespace korban::store {
 namespace {
 
 std::atomic<int> g_write_countdown{0};
+std::atomic<std::uint64_t> g_calls{0};
+
+// Every system call on a store file goes through here once, for File::systemCalls().
+void counted() { g_calls.fetch_add(1, std::memory_order_relaxed); }
 std::atomic<bool> g_mapped_reads{true};
 
 // File systems where all processes share one page cache, so a mapping shows other processes'
 // writes at once. Anything else (NFS, SMB, FUSE, overlays) reads through pread.
 bool sharedPageCache(int fd) {
     struct statfs s {};
+    counted();
     if (fstatfs(fd, &s) != 0) return false;
     switch (static_cast<unsigned long>(s.f_type)) {
         case EXT4_SUPER_MAGIC:  // also ext2 and ext3
@@ -101,6 +106,7 @@ bool ofdLock(int fd, short type, std::uint64_t start, std::uint64_t length, bool
     fl.l_len = static_cast<off_t>(length);
     fl.l_pid = 0;  // required by open-file-description locks
     for (;;) {
+        counted();
         if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
         if (errno == EINTR) continue;
         if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
@@ -113,9 +119,11 @@ bool ofdLock(int fd, short type, std::uint64_t start, std::uint64_t length, bool
 File File::open(const std::string& path, Mode mode) {
     const std::string actual = resolveCaseInsensitive(path);
     const bool rw = mode == Mode::ReadWrite;
+    counted();
     int fd = ::open(actual.c_str(), (rw ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) fail(errno, "\"" + path + "\"");
     struct stat st {};
+    counted();
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         throw DbfError(ErrorCode::AccessDenied, "\"" + path + "\"");
@@ -124,6 +132,7 @@ File File::open(const std::string& path, Mode mode) {
 }
 
 File File::create(const std::string& path) {
+    counted();
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         int err = errno;
@@ -169,14 +178,20 @@ File::~File() { close(); }
 
 void File::close() {
     unmap();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+        counted();
+        ::close(fd_);
+    }
     fd_ = -1;
     local_ = false;
     mappable_ = false;
 }
 
 void File::unmap() const {
-    if (map_) ::munmap(map_, mapLength_);
+    if (map_) {
+        counted();
+        ::munmap(map_, mapLength_);
+    }
     map_ = nullptr;
     mapLength_ = 0;
 }
@@ -188,6 +203,7 @@ bool File::remap(std::uint64_t end) const {
     const std::uint64_t wanted = (end + std::max(kMapSlack, end / 4) + page - 1) / page * page;
     if (wanted > static_cast<std::uint64_t>(SIZE_MAX / 2)) return false;
     installBusHandler();
+    counted();
     void* at = map_ ? ::mremap(map_, mapLength_, wanted, MREMAP_MAYMOVE)
                     : ::mmap(nullptr, wanted, PROT_READ, MAP_SHARED, fd_, 0);
     if (at == MAP_FAILED) {
@@ -204,6 +220,7 @@ bool File::readMapped(std::uint64_t offset, void* buffer, std::size_t size, std:
     const std::uint64_t end = offset + size;
     if (end > knownSize_ || end > mapLength_) {
         struct stat st {};
+        counted();
         if (fstat(fd_, &st) != 0) return false;
         knownSize_ = static_cast<std::uint64_t>(st.st_size);
         if (std::min(end, knownSize_) > mapLength_ && !remap(knownSize_)) {
@@ -226,6 +243,7 @@ std::size_t File::readAt(std::uint64_t offset, void* buffer, std::size_t size) c
     if (mappable_ && (map_ || ++reads_ > kMapAfterReads) && readMapped(offset, buffer, size, done)) return done;
     auto* out = static_cast<char*>(buffer);
     while (done < size) {
+        counted();
         ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -252,6 +270,7 @@ void File::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
     std::size_t done = 0;
     auto* in = static_cast<const char*>(data);
     while (done < size) {
+        counted();
         ssize_t n = ::pwrite(fd_, in + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -264,6 +283,7 @@ void File::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
 
 std::uint64_t File::size() const {
     struct stat st {};
+    counted();
     if (fstat(fd_, &st) != 0) fail(errno, "\"" + path_ + "\"");
     knownSize_ = static_cast<std::uint64_t>(st.st_size);
     return knownSize_;
@@ -271,12 +291,16 @@ std::uint64_t File::size() const {
 
 void File::truncate(std::uint64_t size) {
     if (!writable_) throw DbfError(ErrorCode::ReadOnlyTable, "\"" + path_ + "\"");
+    counted();
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail(errno, "\"" + path_ + "\"");
     knownSize_ = size;
 }
 
 void File::sync() {
-    if (fd_ >= 0) ::fdatasync(fd_);
+    if (fd_ >= 0) {
+        counted();
+        ::fdatasync(fd_);
+    }
 }
 
 bool File::tryLock(std::uint64_t start, std::uint64_t length, LockKind kind) {
@@ -290,6 +314,8 @@ void File::lockWait(std::uint64_t start, std::uint64_t length, LockKind kind) {
 void File::unlock(std::uint64_t start, std::uint64_t length) {
     ofdLock(fd_, F_UNLCK, start, length, false);
 }
+
+std::uint64_t File::systemCalls() { return g_calls.load(std::memory_order_relaxed); }
 
 void File::failWriteAfter(int countdown) { g_write_countdown = countdown; }
 
@@ -315,21 +341,30 @@ std::string temporarySibling(const std::string& path) {
 }
 
 bool publishFile(const std::string& temporary, const std::string& path) {
+    counted();
     const int rc = ::link(temporary.c_str(), path.c_str());
     const int err = errno;
+    counted();
     ::unlink(temporary.c_str());
     if (rc == 0) return true;
     if (err == EEXIST) return false;
     throw DbfError(ErrorCode::CouldNotCreate, "\"" + path + "\"");
 }
 
+bool fileExists(const std::string& path) {
+    counted();
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 std::string resolveCaseInsensitive(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::exists(path, ec)) return path;
+    if (fileExists(path)) return path;
     fs::path p(path);
     fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
     const std::string name = p.filename().string();
+    counted();
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const std::string candidate = entry.path().filename().string();
         if (strcasecmp(candidate.c_str(), name.c_str()) == 0) return entry.path().string();

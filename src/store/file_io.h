@@ -86,6 +86,10 @@ public:
     // Process-wide: files opened from now on read through pread and locks even on a local
     // disk, as on a network share (tests and benchmarks of that path); true by default.
     static void setMappedReads(bool on);
+    // Process-wide count of the system calls made on the store's files (opening, reading,
+    // writing, locks, sizes, existence checks), each a round trip on a network share; the
+    // benchmarks count the calls an operation costs with it.
+    static std::uint64_t systemCalls();
 
 private:
     File(int fd, std::string path, bool writable);
@@ -125,6 +129,9 @@ std::string temporarySibling(const std::string& path);
 // name exists already (another workstation published it first): then `temporary` is removed
 // and the answer is false. Throws CouldNotCreate for other failures.
 bool publishFile(const std::string& temporary, const std::string& path);
+
+// Whether a file of that name exists (one counted system call).
+bool fileExists(const std::string& path);
 
 // The exact spelling of an existing file whose name differs from `path` only in case (a data
 // folder copied from a case-insensitive file system); `path` itself when it exists or when

@@ -107,7 +107,7 @@ void TTzDbf::Open() {
 void TTzDbf::openFiles() {
     if (DbfFileName.empty()) throw DbfError(ErrorCode::FileNotFound, "[" + name_ + ".Open] (no file name)");
     const std::string path = resolveCaseInsensitive(DbfFileName);
-    if (!fs::exists(path)) {
+    if (!fileExists(path)) {
         if (!CreateIfNotFound) throw DbfError(ErrorCode::FileNotFound, "\"" + DbfFileName + "\"");
         createTable();
     }
@@ -119,7 +119,7 @@ void TTzDbf::openFiles() {
     }
     if (table_.hasMemoFields()) {
         const std::string memoPath = resolveCaseInsensitive(withExtension(path, ".dbt"));
-        if (!fs::exists(memoPath) && !ReadOnly)
+        if (!fileExists(memoPath) && !ReadOnly)
             memo_ = std::make_unique<MemoFile>(MemoFile::create(memoPath, fs::path(path).stem().string()));
         else
             memo_ = std::make_unique<MemoFile>(MemoFile::open(memoPath, !ReadOnly));
@@ -139,7 +139,7 @@ void TTzDbf::createTable() {
     // The memo file comes first: whoever finds the table finds its memo file too.
     const bool memo = std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.type == FieldType::Memo; });
     const std::string memoPath = withExtension(DbfFileName, ".dbt");
-    if (memo && !fs::exists(resolveCaseInsensitive(memoPath))) {
+    if (memo && !fileExists(resolveCaseInsensitive(memoPath))) {
         const std::string temporary = temporarySibling(memoPath);
         try {
             MemoFile::create(temporary, fs::path(DbfFileName).stem().string());

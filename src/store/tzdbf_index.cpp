@@ -99,7 +99,7 @@ void TTzDbf::openIndex() {
         throw DbfError(ErrorCode::BadFieldList, "[" + name_ + ".IndexList] " + e.context());
     }
     const std::string path = mdxPathOf(DbfFileName);
-    const bool exists = fs::exists(path);
+    const bool exists = fileExists(path);
     if (specs.empty()) {
         // No tag list: use the production index the table says it has, never build one.
         if (exists && (table_.hasIndexFlag() || CreateIndex == CreateIndexMode::ciNever))
