@@ -288,6 +288,12 @@ void DbfFile::writeRecord(std::uint32_t recno, const char* buffer) {
 }
 
 std::uint32_t DbfFile::appendRecord(const char* buffer) {
+    const std::uint32_t recno = nextRecno();
+    writeAppended(recno, buffer);
+    return recno;
+}
+
+std::uint32_t DbfFile::nextRecno() {
     // Under the append lock the header's count is the truth: records are written before the
     // count that covers them, so it never counts a record the file lacks.
     unsigned char c[4];
@@ -295,7 +301,10 @@ std::uint32_t DbfFile::appendRecord(const char* buffer) {
     recordCount_ = get32(c);
     if (recordCount_ >= kMaxRecords)
         throw DbfError(ErrorCode::DiskFull, "\"" + file_.path() + "\" (too many records)");
-    const std::uint32_t recno = recordCount_ + 1;
+    return recordCount_ + 1;
+}
+
+void DbfFile::writeAppended(std::uint32_t recno, const char* buffer) {
     // Record and end-of-file mark first, the count last: a workstation that stops between the
     // two leaves a table whose header still describes only complete records.
     std::vector<char> out(buffer, buffer + recordLength_);
@@ -303,7 +312,13 @@ std::uint32_t DbfFile::appendRecord(const char* buffer) {
     file_.writeAt(headerLength_ + std::uint64_t(recno - 1) * recordLength_, out.data(), out.size());
     writeCountAndDate(recno);
     recordCount_ = recno;
-    return recno;
+}
+
+void DbfFile::discardUncounted() {
+    const std::uint64_t end = headerLength_ + std::uint64_t(refreshRecordCount()) * recordLength_;
+    if (file_.size() <= end + 1) return;
+    file_.writeAt(end, &kEndOfFile, 1);
+    file_.truncate(end + 1);
 }
 
 void DbfFile::truncateTo(std::uint32_t count) {

@@ -87,6 +87,14 @@ public:
     // Adds a record after the last one and raises the header's count; the caller holds the
     // append lock (or the file exclusive). Returns the new record number.
     std::uint32_t appendRecord(const char* buffer);
+    // The two halves of appendRecord, for a caller that records the change in between: the
+    // number the next record gets (the count read from disk, plus one), and the write of that
+    // record, then of the count that makes it part of the table.
+    std::uint32_t nextRecno();
+    void writeAppended(std::uint32_t recno, const char* buffer);
+    // Cuts off whatever lies past the last counted record (a record a stopped writer wrote
+    // without raising the count), so that no later count correction takes it for a record.
+    void discardUncounted();
     // Sets the count and cuts the file after it (pack and zap, exclusive only).
     void truncateTo(std::uint32_t count);
     void setIndexFlag(bool on);

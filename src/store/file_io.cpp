@@ -23,6 +23,7 @@ namespace korban::store {
 namespace {
 
 std::atomic<int> g_write_countdown{0};
+std::atomic<File::Fault> g_write_fault{File::Fault::Throw};
 std::atomic<std::uint64_t> g_calls{0};
 
 // Every system call on a store file goes through here once, for File::systemCalls().
@@ -265,7 +266,7 @@ void File::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
     int countdown = g_write_countdown.load();
     if (countdown > 0) {
         g_write_countdown = countdown - 1;
-        if (countdown == 1) throw DbfError(ErrorCode::WriteFault, "\"" + path_ + "\" (injected)");
+        if (countdown == 1) injectFault(offset, data, size);
     }
     std::size_t done = 0;
     auto* in = static_cast<const char*>(data);
@@ -317,7 +318,21 @@ void File::unlock(std::uint64_t start, std::uint64_t length) {
 
 std::uint64_t File::systemCalls() { return g_calls.load(std::memory_order_relaxed); }
 
-void File::failWriteAfter(int countdown) { g_write_countdown = countdown; }
+void File::failWriteAfter(int countdown, Fault fault) {
+    g_write_fault = fault;
+    g_write_countdown = countdown;
+}
+
+void File::injectFault(std::uint64_t offset, const void* data, std::size_t size) {
+    const Fault fault = g_write_fault.load();
+    if (fault == Fault::Throw) throw DbfError(ErrorCode::WriteFault, "\"" + path_ + "\" (injected)");
+    constexpr std::uint64_t kPage = 4096;
+    const std::uint64_t boundary = (offset / kPage + 1) * kPage;
+    if (fault == Fault::KillTorn && boundary < offset + size)
+        (void)!::pwrite(fd_, data, static_cast<std::size_t>(boundary - offset), static_cast<off_t>(offset));
+    ::kill(::getpid(), SIGKILL);
+    for (;;) ::pause();
+}
 
 void File::setMappedReads(bool on) { g_mapped_reads = on; }
 

@@ -80,9 +80,13 @@ public:
     void lockWait(std::uint64_t start, std::uint64_t length, LockKind kind);
     void unlock(std::uint64_t start, std::uint64_t length);
 
-    // Test hook: the countdown-th write from now on (process-wide) fails with WriteFault and
-    // writes nothing; 0 switches it off.
-    static void failWriteAfter(int countdown);
+    // Test hook: the countdown-th write from now on (process-wide) fails. Throw: it writes
+    // nothing and throws WriteFault. Kill: the process is killed (SIGKILL) instead of writing.
+    // KillTorn: killed after writing the part before the write's first 4 KiB page boundary of
+    // the file, which is what a kill arriving during a write can leave (a write within one page
+    // is whole or absent). 0 switches it off.
+    enum class Fault { Throw, Kill, KillTorn };
+    static void failWriteAfter(int countdown, Fault fault = Fault::Throw);
     // Process-wide: files opened from now on read through pread and locks even on a local
     // disk, as on a network share (tests and benchmarks of that path); true by default.
     static void setMappedReads(bool on);
@@ -93,6 +97,7 @@ public:
 
 private:
     File(int fd, std::string path, bool writable);
+    [[noreturn]] void injectFault(std::uint64_t offset, const void* data, std::size_t size);
     bool readMapped(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) const;
     bool remap(std::uint64_t end) const;
     void unmap() const;

@@ -111,7 +111,13 @@ std::unique_ptr<IndexSet> IndexSet::open(const std::string& path, DbfFile& table
     } catch (const DbfError& e) {
         throw DbfError(ErrorCode::UnreadableIndex, "\"" + path + "\" (" + e.what() + ")");
     }
-    return std::unique_ptr<IndexSet>(new IndexSet(std::move(mdx), table, language, std::move(tags)));
+    auto set = std::unique_ptr<IndexSet>(new IndexSet(std::move(mdx), table, language, std::move(tags)));
+    if (writable) {
+        set->mdx_.setFinisher([raw = set.get()](const UnfinishedChange& change) { raw->finish(change); });
+        // A change a stopped workstation left is finished by the next one to open the table.
+        if (set->mdx_.pendingAtOpen()) set->mdx_.settlePending();
+    }
+    return set;
 }
 
 bool IndexSet::matches(const std::vector<TagSpec>& specs) const {
@@ -164,29 +170,14 @@ std::string IndexSet::seekKey(int tag, const std::string& text, bool exact) cons
     return key;
 }
 
-void IndexSet::recordAdded(const char* record, std::uint32_t recno) {
-    std::vector<std::string> keys;
-    std::vector<KeyChange> changes;
-    keys.reserve(tags_.size());
-    for (int t = 0; t < tagCount(); ++t)
-        if (auto key = keyOf(t, record, recno)) {
-            keys.push_back(std::move(*key));
-            changes.push_back({KeyChange::Insert, t, {}, recno});
-        }
-    for (std::size_t i = 0; i < changes.size(); ++i) changes[i].key = keys[i];
-    if (!changes.empty()) mdx_.apply(changes);
-}
-
-// Every tag's removal and insertion in one call of the index file. A unique tag that lost its
-// key is refilled afterwards; the record's new key went in first, which gives the same tag as
-// refilling first, since the two keys differ.
-void IndexSet::recordChanged(const char* before, const char* after, std::uint32_t recno) {
-    std::vector<std::string> keys;
-    std::vector<KeyChange> changes;
+void IndexSet::keyChanges(const char* before, const char* after, std::uint32_t recno, std::vector<std::string>& keys,
+                          std::vector<KeyChange>& changes) const {
+    keys.clear();
+    changes.clear();
     keys.reserve(2 * tags_.size());
     for (int t = 0; t < tagCount(); ++t) {
-        auto oldKey = keyOf(t, before, recno);
-        auto newKey = keyOf(t, after, recno);
+        auto oldKey = before ? keyOf(t, before, recno) : std::nullopt;
+        auto newKey = after ? keyOf(t, after, recno) : std::nullopt;
         if (oldKey == newKey) continue;
         if (oldKey) {
             keys.push_back(std::move(*oldKey));
@@ -197,12 +188,116 @@ void IndexSet::recordChanged(const char* before, const char* after, std::uint32_
             changes.push_back({KeyChange::Insert, t, {}, recno});
         }
     }
-    if (changes.empty()) return;
     for (std::size_t i = 0; i < changes.size(); ++i) changes[i].key = keys[i];
+}
+
+// Every tag's removal and insertion in one call of the index file. A unique tag that lost its
+// key is refilled afterwards; the record's new key went in first, which gives the same tag as
+// refilling first, since the two keys differ.
+void IndexSet::applyChanges(std::vector<std::string>& keys, std::vector<KeyChange>& changes) {
+    if (changes.empty()) return;
     const std::vector<bool> done = mdx_.apply(changes);
     for (std::size_t i = 0; i < changes.size(); ++i)
         if (changes[i].action == KeyChange::Remove && done[i] && mdx_.tags()[changes[i].tag].unique)
-            refillUnique(changes[i].tag, keys[i], recno);
+            refillUnique(changes[i].tag, keys[i], changes[i].recno);
+}
+
+namespace {
+
+// The index write guard from the start of a record change to its end; a failure half way
+// releases it and leaves the change record for the next writer to finish.
+class HeldChange {
+public:
+    explicit HeldChange(MdxFile& mdx) : mdx_(mdx) { mdx_.beginChange(); }
+    ~HeldChange() {
+        if (!ended_) mdx_.abandonChange();
+    }
+    HeldChange(const HeldChange&) = delete;
+    HeldChange& operator=(const HeldChange&) = delete;
+    void end() {
+        mdx_.endChange();
+        ended_ = true;
+    }
+
+private:
+    MdxFile& mdx_;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+// The change is recorded before the record is written and cleared once every tag holds its
+// keys. A stop before the count is raised leaves no record; after it, the keys are completed.
+std::uint32_t IndexSet::appendRecord(const char* record) {
+    HeldChange held(mdx_);
+    const std::uint32_t recno = table_.nextRecno();
+    mdx_.recordChange({UnfinishedChange::Kind::Append, recno, {}});
+    table_.writeAppended(recno, record);
+    std::vector<std::string> keys;
+    std::vector<KeyChange> changes;
+    keyChanges(nullptr, record, recno, keys, changes);
+    applyChanges(keys, changes);
+    held.end();
+    return recno;
+}
+
+// A change that moves no key is one write of the record. One that does is recorded with the
+// record's before-image first, so that a stop anywhere can be undone: the record is put back
+// and its keys follow it.
+void IndexSet::rewriteRecord(std::uint32_t recno, const char* before, const char* after) {
+    std::vector<std::string> keys;
+    std::vector<KeyChange> changes;
+    keyChanges(before, after, recno, keys, changes);
+    // Finishing a stopped writer's change of this very record puts it back, so the change is
+    // judged again from what is stored then.
+    if (changes.empty() && !mdx_.settlePending()) {
+        table_.writeRecord(recno, after);
+        return;
+    }
+    HeldChange held(mdx_);
+    std::vector<char> stored(table_.recordLength());
+    table_.readRecord(recno, stored.data());
+    keyChanges(stored.data(), after, recno, keys, changes);
+    if (!changes.empty()) mdx_.recordChange({UnfinishedChange::Kind::Change, recno, std::string(stored.begin(), stored.end())});
+    table_.writeRecord(recno, after);
+    applyChanges(keys, changes);
+    held.end();
+}
+
+void IndexSet::finish(const UnfinishedChange& change) {
+    const std::uint32_t count = table_.refreshRecordCount();
+    std::vector<std::string> keys;
+    std::vector<KeyChange> changes;
+    std::vector<char> now(table_.recordLength());
+    if (change.kind == UnfinishedChange::Kind::Append) {
+        if (change.recno > count) {
+            // Never counted: not part of the table. What it wrote past the count goes, unless
+            // a live writer holds the append lock (it writes over it anyway).
+            File& file = table_.file();
+            if (file.tryLock(File::kAppendLock, 1, LockKind::Write)) {
+                table_.discardUncounted();
+                file.unlock(File::kAppendLock, 1);
+            }
+            return;
+        }
+        // Counted: the record is whole, and its keys are completed.
+        table_.readRecord(change.recno, now.data());
+        keyChanges(nullptr, now.data(), change.recno, keys, changes);
+        mdx_.apply(changes);
+        return;
+    }
+    if (change.recno > count || change.before.size() != table_.recordLength()) return;
+    // Undone: the keys of whatever the record holds now (a torn write's too) make way for the
+    // before-image's, and the before-image goes back.
+    table_.readRecord(change.recno, now.data());
+    const char* before = change.before.data();
+    if (!std::equal(now.begin(), now.end(), before)) {
+        keyChanges(now.data(), before, change.recno, keys, changes);
+        applyChanges(keys, changes);
+        table_.writeRecord(change.recno, before);
+    }
+    keyChanges(nullptr, before, change.recno, keys, changes);
+    mdx_.apply(changes);  // keys already there stay as they are
 }
 
 // A unique tag holds one record per key. When that record leaves the key, the next record

@@ -60,9 +60,14 @@ public:
     // dd/mm/yyyy.
     std::string seekKey(int tag, const std::string& text, bool exact) const;
 
-    void recordAdded(const char* record, std::uint32_t recno);
-    // `before` and `after` are the stored and the new record images.
-    void recordChanged(const char* before, const char* after, std::uint32_t recno);
+    // Writing records keeps every tag right, and a writer that stops at any point leaves what
+    // the next one needs to finish or undo the change (docs/crash-recovery.md).
+    // Adds `record` after the last record with its keys; returns its number. The caller holds
+    // the append lock (or the table exclusive).
+    std::uint32_t appendRecord(const char* record);
+    // Writes `after` over record `recno`, whose stored image is `before`, moving its keys in
+    // the tags where they change. The caller holds the record's lock.
+    void rewriteRecord(std::uint32_t recno, const char* before, const char* after);
     void clear() { mdx_.clear(); }
     void rebuild(const Progress& progress = {});
 
@@ -82,7 +87,15 @@ private:
         : mdx_(std::move(mdx)), table_(table), language_(language), tags_(std::move(tags)) {}
     static std::vector<Tag> compileTags(std::span<const TagInfo> infos, DbfFile& table, TableLanguage language);
     std::string encode(int tag, const Value& value) const;
+    // The key changes that take a record from `before` to `after` (null: no record), and the
+    // keys they name.
+    void keyChanges(const char* before, const char* after, std::uint32_t recno, std::vector<std::string>& keys,
+                    std::vector<KeyChange>& changes) const;
+    // Applies them; a unique tag that lost the record's key gives it to the next record with it.
+    void applyChanges(std::vector<std::string>& keys, std::vector<KeyChange>& changes);
     void refillUnique(int tag, const std::string& key, std::uint32_t except);
+    // Makes record and keys agree again after a writer stopped in the middle of a change.
+    void finish(const UnfinishedChange& change);
     void fill(const Progress& progress);
     void checkTag(int tag, std::uint32_t count, std::vector<std::string>& problems);
 

@@ -114,11 +114,7 @@ EmptyFilePlan planEmptyFile(Impl& f) {
     return plan;
 }
 
-}  // namespace
-
-void MdxFile::clear() {
-    Impl& f = *impl_;
-    f.requireWritable();
+void clearIn(Impl& f) {
     Session s(f, LockKind::Write);
     s.raiseStamp();
     s.dropCacheAtEnd();
@@ -150,6 +146,14 @@ void MdxFile::clear() {
     put32(h + kFreeCountAt, static_cast<std::uint32_t>(plan.freeBlocks.size()));
     putDate(h + kUpdatedAt);
     f.file.writeAt(0, h, kFileHeadBytes);
+}
+
+}  // namespace
+
+void MdxFile::clear() {
+    Impl& f = *impl_;
+    f.requireWritable();
+    withPending(f, [&] { clearIn(f); });
 }
 
 namespace {
@@ -339,19 +343,21 @@ void MdxFile::build(int tag, std::vector<std::pair<std::string, std::uint32_t>> 
         if (entry.first.size() != lay.keyLength) entry.first = normalizedKey(f, lay, entry.first);
     const std::vector<std::size_t> order = tagOrder(lay, entries);
 
-    Session s(f, LockKind::Write);
-    s.raiseStamp();
-    s.dropCacheAtEnd();  // the loader writes around the cache
-    Tree tree(s, tag);
-    TagHead& head = tree.head();
-    const BulkLoader::Result loaded = BulkLoader(s, f, lay, head.root()).load(entries, order);
-    head.setRoot(loaded.root);
-    head.setPages(loaded.nodes * f.blockPages);
-    head.setHasKeys(!order.empty());
-    head.setLeaves(loaded.firstLeaf, loaded.lastLeaf);
-    head.bumpSerial();
-    s.flush();
-    head.write();
+    withPending(f, [&] {
+        Session s(f, LockKind::Write);
+        s.raiseStamp();
+        s.dropCacheAtEnd();  // the loader writes around the cache
+        Tree tree(s, tag);
+        TagHead& head = tree.head();
+        const BulkLoader::Result loaded = BulkLoader(s, f, lay, head.root()).load(entries, order);
+        head.setRoot(loaded.root);
+        head.setPages(loaded.nodes * f.blockPages);
+        head.setHasKeys(!order.empty());
+        head.setLeaves(loaded.firstLeaf, loaded.lastLeaf);
+        head.bumpSerial();
+        head.write();
+        s.flush();
+    });
 }
 
 }  // namespace korban::store

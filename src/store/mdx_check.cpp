@@ -8,9 +8,9 @@
 namespace korban::store {
 using namespace mdx;
 
-std::uint64_t MdxFile::keyCount(int tag) {
-    Impl& f = *impl_;
-    const TagLayout& lay = f.layout(tag);
+namespace {
+
+std::uint64_t keysIn(Impl& f, const TagLayout& lay) {
     Session s(f, LockKind::Read);
     TagHead head(f, lay);
     std::uint64_t count = 0;
@@ -32,8 +32,6 @@ std::uint64_t MdxFile::keyCount(int tag) {
     }
     return count;
 }
-
-namespace {
 
 // Walks a whole tree in key order and describes what is wrong with it.
 class StructureCheck {
@@ -115,10 +113,18 @@ private:
 
 }  // namespace
 
+std::uint64_t MdxFile::keyCount(int tag) {
+    Impl& f = *impl_;
+    const TagLayout& lay = f.layout(tag);
+    return withPending(f, [&] { return keysIn(f, lay); });
+}
+
 std::vector<std::string> MdxFile::checkStructure(int tag) {
     impl_->layout(tag);
-    Session s(*impl_, LockKind::Read);
-    return StructureCheck(*impl_, tag).run();
+    return withPending(*impl_, [&] {
+        Session s(*impl_, LockKind::Read);
+        return StructureCheck(*impl_, tag).run();
+    });
 }
 
 }  // namespace korban::store

@@ -222,6 +222,7 @@ MdxFile MdxFile::open(const std::string& path, bool writable) {
         f->tags.push_back(std::move(info));
         f->layouts.push_back(lay);
     }
+    f->intentAtOpen = decodeIntent(h.data()).has_value();
     return MdxFile(std::move(f));
 }
 
@@ -252,23 +253,26 @@ std::vector<bool> MdxFile::apply(std::span<const KeyChange> changes) {
     keys.reserve(changes.size());
     for (const KeyChange& change : changes) keys.push_back(normalizedKey(f, f.layout(change.tag), change.key));
 
-    Session s(f, LockKind::Write);
-    std::vector<std::unique_ptr<Tree>> trees(f.layouts.size());
-    std::vector<bool> results;
-    results.reserve(changes.size());
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        const KeyChange& change = changes[i];
-        auto& tree = trees[static_cast<std::size_t>(change.tag)];
-        if (!tree) tree = std::make_unique<Tree>(s, change.tag);
-        results.push_back(change.action == KeyChange::Insert ? tree->insert(keys[i], change.recno)
-                                                             : tree->remove(keys[i], change.recno));
-    }
-    for (auto& tree : trees)
-        if (tree) tree->settle();
-    s.flush();
-    for (auto& tree : trees)
-        if (tree) tree->head().write();
-    return results;
+    return withPending(f, [&] {
+        Session s(f, LockKind::Write);
+        std::vector<std::unique_ptr<Tree>> trees(f.layouts.size());
+        std::vector<bool> results;
+        results.reserve(changes.size());
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const KeyChange& change = changes[i];
+            auto& tree = trees[static_cast<std::size_t>(change.tag)];
+            if (!tree) tree = std::make_unique<Tree>(s, change.tag);
+            results.push_back(change.action == KeyChange::Insert ? tree->insert(keys[i], change.recno)
+                                                                 : tree->remove(keys[i], change.recno));
+        }
+        for (auto& tree : trees) {
+            if (!tree) continue;
+            tree->settle();
+            tree->head().write();
+        }
+        s.flush();
+        return results;
+    });
 }
 
 std::optional<MdxEntry> MdxFile::first(int tag) { return single(entriesAfter(tag, std::nullopt, 1)); }
@@ -336,13 +340,15 @@ namespace {
 // changed while the first attempt needed a page the cache did not hold.
 template <class Call>
 auto readingCall(Impl& f, Call call) {
-    try {
-        Session s(f, LockKind::Read, true);
-        return call(s);
-    } catch (const StaleSession&) {
-        Session s(f, LockKind::Read);
-        return call(s);
-    }
+    return withPending(f, [&] {
+        try {
+            Session s(f, LockKind::Read, true);
+            return call(s);
+        } catch (const StaleSession&) {
+            Session s(f, LockKind::Read);
+            return call(s);
+        }
+    });
 }
 
 }  // namespace

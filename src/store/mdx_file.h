@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -44,6 +45,16 @@ struct KeyChange {
     int tag = 0;
     std::string_view key;
     std::uint32_t recno = 0;
+};
+
+// A change of one record that a writer records in the index file before it writes anything of
+// it, and clears once record and keys agree again; a stopped writer leaves it for the next one
+// (docs/crash-recovery.md).
+struct UnfinishedChange {
+    enum class Kind : std::uint8_t { Append = 2, Change = 3 };
+    Kind kind = Kind::Change;
+    std::uint32_t recno = 0;
+    std::string before;  // Change: the record as it was before (its file bytes)
 };
 
 struct MdxEntry {
@@ -109,6 +120,30 @@ public:
     // nothing is found). `found` receives the found flag.
     std::optional<Entry> seek(int tag, std::string_view key, SeekMode mode, bool* found = nullptr);
     std::uint64_t keyCount(int tag);
+
+    // ---- Changes of one record that are never left half done (docs/crash-recovery.md) ----
+    // What the index set does with a record change a stopped writer left unfinished: make
+    // the record and its keys agree again. Called under the write guard; the calls it makes
+    // belong to the same held change.
+    void setFinisher(std::function<void(const UnfinishedChange&)> finisher);
+    // Takes the write guard and keeps it until endChange or abandonChange; a change a stopped
+    // writer left is finished first. Every call in between runs under that one lock.
+    void beginChange();
+    // Records in the file what is about to change and raises the change counter, before any
+    // byte of the change is written (the record's before-image goes along).
+    void recordChange(const UnfinishedChange& change);
+    // Clears the record and releases the guard.
+    void endChange();
+    // Releases the guard after a failure, leaving the record for the next writer to finish.
+    void abandonChange();
+    // Before a record is written without touching the index: finishes a change of a writer
+    // that stopped, should one be recorded, so that finishing it later cannot undo this write.
+    // True when there was one.
+    bool settlePending();
+    // True when the file showed a change record when it was opened.
+    bool pendingAtOpen() const;
+    // A stopped writer's change not finished yet, in words (for the check); nullopt when none.
+    std::optional<std::string> unfinishedChange();
     // Problems of the tag's tree in words (page pointers, loops, key order); empty when sound.
     std::vector<std::string> checkStructure(int tag);
 

@@ -38,11 +38,13 @@ constexpr std::size_t kVersionAt = 0, kCreatedAt = 1, kDbfNameAt = 4, kBlockPage
 constexpr std::size_t kFileHeadBytes = 48;
 constexpr std::uint8_t kVersion = 2;
 // The change stamp in the bytes dBase leaves unused: a mark, then a counter every KORBAN
-// writer raises once per changing call. The first kStampedHeadBytes of the file are read at the
-// start of every call.
+// writer raises once per changing call. Then, in the same unused bytes, the record of a change
+// in progress (mdx_journal.h) and the before-image of a changed record. The first
+// kStampedHeadBytes of the file (stamp and change record) are read at the start of every call.
 constexpr std::size_t kStampMarkAt = 48, kStampCounterAt = 52, kStampEnd = 60;
 constexpr std::array<std::uint8_t, 4> kStampMark = {'K', 'B', 'c', 0x01};
-constexpr std::size_t kStampedHeadBytes = 64;
+constexpr std::size_t kIntentAt = 64, kIntentBytes = 32, kImageAt = 96, kImageMax = kPageSize - kImageAt;
+constexpr std::size_t kStampedHeadBytes = kIntentAt + kIntentBytes;
 constexpr std::size_t kCachedBlocks = 4096;
 
 // Tag table entry.

@@ -6,10 +6,12 @@
 #include "errors.h"
 #include "file_io.h"
 #include "mdx_file.h"
+#include "mdx_journal.h"
 #include "mdx_page_cache.h"
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,36 @@ struct MdxFile::Impl {
         std::string key;
         std::uint64_t generation = 0;
     } last;
+
+    // A change held across several calls (MdxFile::beginChange to endChange): the write guard,
+    // the file's first bytes as this writer keeps them, and what it recorded there.
+    struct Held {
+        std::optional<GuardLock> lock;
+        mdx::HeadBytes header{};
+        bool complete = false;
+        bool stampRaised = false;
+        std::optional<mdx::Intent> intent;
+        std::uint32_t reservedStart = 0, reservedEnd = 0;  // tail pages of a before-image
+        std::uint32_t tailFrom = 0;  // where this change began to write past the pages in use
+    };
+    std::unique_ptr<Held> held;
+    // Makes record and keys agree again after a stopped writer (set by the index set).
+    std::function<void(const UnfinishedChange&)> finisher;
+
+    bool intentAtOpen = false;
+
+    // Takes the write guard for a held change and reads the file's first bytes under it.
+    void hold();
+    // Within a held change: finishes a change record a stopped writer left (replays its page
+    // journal, hands a record change to the finisher) and clears it.
+    void finishHeld();
+    // Finishes a stopped writer's change under a guard of its own (a call that met it).
+    void finishPending();
+    // Writes the change record into the file and into `header`; nullopt clears it.
+    void writeIntent(mdx::HeadBytes& header, const std::optional<mdx::Intent>& intent);
+    // Once no change record names them, a journal or before-image past the pages in use is
+    // cut off again, so that the file ends where dBase expects it (never below `tailFrom`).
+    void dropTail(const mdx::HeadBytes& header, std::uint32_t tailFrom);
 
     std::uint32_t blockSize() const { return blockPages * mdx::kPageSize; }
     [[noreturn]] void unreadable(const std::string& why) const {
@@ -82,6 +114,9 @@ void readNode(const Impl& f, const TagLayout& lay, std::uint32_t page, Node& nod
 // before it writes a page). The first page the cache lacks takes the lock; if the file
 // changed in between, StaleSession makes the call start again under the lock.
 struct StaleSession {};
+// Thrown (with the lock released) by a session that finds the change record of a writer that
+// stopped half way: the call finishes that change first (MdxFile's calls retry once it is).
+struct PendingChange {};
 
 class Session {
 public:
@@ -109,12 +144,8 @@ public:
         f_.cache.store(page, bytes, size, f_.blockPages);
     }
 
-    // Writes bytes of a changing call, raising the change counter first.
-    void write(std::uint32_t page, const std::uint8_t* bytes, std::size_t size) {
-        raiseStamp();
-        f_.file.writeAt(static_cast<std::uint64_t>(page) * kPageSize, bytes, size);
-        f_.cache.store(page, bytes, size, f_.blockPages);
-    }
+    // Bytes a changing call writes with its pages at the next flush (a tag header).
+    void stage(std::uint32_t page, const std::uint8_t* bytes, std::size_t size);
 
     // Before the first write of a changing call. The counter goes first: a workstation that
     // dies after it leaves the others to drop their caches, never to trust pages it changed.
@@ -138,32 +169,36 @@ public:
 
     void release(std::uint32_t page);
 
-    // Writes each changed page once, neighbouring pages with one call.
+    // Writes each changed page once, neighbouring pages with one call. A change of more than
+    // leaves in place (a split, a freed page, a new root, header fields) goes through the page
+    // journal first, so that it is never left half written.
     void flush();
 
     // Before anything is read from the file rather than the cache.
     void ensureLocked() {
-        if (lock_) return;
+        if (locked_) return;
         const HeadBytes seen = header_;
         lockAndValidate();
         if (header_ != seen) throw StaleSession{};
     }
 
 private:
-    void lockAndValidate() {
-        lock_.emplace(f_.file, File::kIndexGuard, kind_);
-        headerComplete_ = f_.file.readAt(0, header_.data(), header_.size()) == header_.size();
-        f_.cache.validate(header_, headerComplete_);
-    }
-
+    void lockAndValidate();
     bool freeBlockLooksSound(std::uint32_t page, std::uint32_t& next);
+    bool stampRaised() const { return f_.held ? f_.held->stampRaised : stampRaised_; }
+    // Where the page journal goes: past every page in use and the tail a before-image holds.
+    std::uint32_t tailPage();
+    // Returns the page the journal went to.
+    std::uint32_t writeJournal(const std::vector<PageWrite>& writes);
 
     Impl& f_;
     LockKind kind_;
     std::optional<GuardLock> lock_;
+    bool locked_ = false;  // under the guard: this session's lock or the held change's
     int exceptions_;
     std::unordered_map<std::uint32_t, std::unique_ptr<Node>> nodes_;
     std::unordered_set<std::uint32_t> freed_;
+    std::vector<PageWrite> staged_;
     HeadBytes header_{};
     bool headerComplete_ = false;
     bool headerDirty_ = false;
@@ -171,6 +206,20 @@ private:
     bool dropCache_ = false;
     std::optional<std::uint64_t> filePages_;
 };
+
+// Runs a call of the index file. A call that meets a stopped writer's change record finishes
+// that change and starts again.
+template <class Call>
+auto withPending(Impl& f, Call call) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return call();
+        } catch (const PendingChange&) {
+            if (attempt == 3) f.unreadable("a stopped writer's change cannot be finished");
+            f.finishPending();
+        }
+    }
+}
 
 }  // namespace mdx
 }  // namespace korban::store

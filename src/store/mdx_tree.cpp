@@ -18,7 +18,7 @@ TagHead::TagHead(Impl& f, const TagLayout& lay, Session* session) : f_(f), lay_(
 void TagHead::write() {
     if (!dirty_) return;
     if (s_)
-        s_->write(lay_.headerPage, raw_.data(), raw_.size());
+        s_->stage(lay_.headerPage, raw_.data(), raw_.size());
     else
         f_.file.writeAt(static_cast<std::uint64_t>(lay_.headerPage) * kPageSize, raw_.data(), raw_.size());
     dirty_ = false;

@@ -135,7 +135,7 @@ std::string MemoFile::readTerminated(std::uint32_t block, std::uint64_t offset,
     return data;
 }
 
-std::uint32_t MemoFile::write(std::uint32_t oldBlock, std::string_view data) {
+std::uint32_t MemoFile::write(std::string_view data) {
     requireOpen("write");
     if (!file_.writable()) throw DbfError(ErrorCode::ReadOnlyTable, quoted(path()));
     if (data.empty()) return 0;
@@ -146,10 +146,6 @@ std::uint32_t MemoFile::write(std::uint32_t oldBlock, std::string_view data) {
     const std::uint32_t needed = blocksFor(data.size());
 
     GuardLock guard(file_, File::kMemoGuard, LockKind::Write);
-    if (oldBlock != 0 && needed <= blocksInUse(oldBlock)) {
-        file_.writeAt(std::uint64_t(oldBlock) * blockSize_, image.data(), image.size());
-        return oldBlock;
-    }
     // The end of the file, read now under the guard, is where free space begins. The header's
     // next-free pointer may lead into a dBase free-block chain or lag behind an interrupted
     // append; appending past the end and pointing the header there is right in every case (the
@@ -163,17 +159,6 @@ std::uint32_t MemoFile::write(std::uint32_t oldBlock, std::string_view data) {
     put32(next, first + needed);
     file_.writeAt(kNextFreeOffset, next, sizeof next);
     return first;
-}
-
-std::uint32_t MemoFile::blocksInUse(std::uint32_t block) const {
-    const std::uint64_t offset = std::uint64_t(block) * blockSize_;
-    unsigned char head[kBlockHeaderSize];
-    if (file_.readAt(offset, head, sizeof head) != sizeof head) return 0;
-    if (std::memcmp(head, kSignature, sizeof kSignature) != 0) return 0;
-    const std::uint32_t length = get32(head + 4);
-    if (length < kBlockHeaderSize || length - kBlockHeaderSize > kMaxMemoSize) return 0;
-    if (offset + length > file_.size()) return 0;
-    return static_cast<std::uint32_t>((std::uint64_t(length) + blockSize_ - 1) / blockSize_);
 }
 
 std::uint32_t MemoFile::blocksFor(std::size_t dataSize) const {

@@ -35,11 +35,11 @@ public:
     // file is CorruptMemo.
     std::string read(std::uint32_t block) const;
 
-    // Stores `data` and returns its first block; 0 for empty data (the record then holds
-    // blanks). The old memo's blocks are reused when the new value fits in them, otherwise the
-    // value goes to fresh blocks at the end of the file and the old blocks stay unused. Never
-    // touches blocks of other memos.
-    std::uint32_t write(std::uint32_t oldBlock, std::string_view data);
+    // Stores `data` in fresh blocks at the end of the file and returns the first; 0 for empty
+    // data (the record then holds blanks). Blocks in use are never written again: a record
+    // points at a memo only once it is whole, and a reader on another workstation never sees
+    // a memo change under it. The blocks of a replaced memo stay unused until a pack.
+    std::uint32_t write(std::string_view data);
 
     void close() { file_.close(); }
     bool isOpen() const { return file_.isOpen(); }
@@ -50,8 +50,6 @@ private:
     MemoFile(File file, std::uint32_t blockSize) : file_(std::move(file)), blockSize_(blockSize) {}
 
     std::string readTerminated(std::uint32_t block, std::uint64_t offset, std::uint64_t fileSize) const;
-    // Blocks the memo at `block` occupies; 0 when it is not a readable dBase IV memo.
-    std::uint32_t blocksInUse(std::uint32_t block) const;
     std::uint32_t blocksFor(std::size_t dataSize) const;
     std::string blockImage(std::string_view data) const;
     void requireOpen(const char* operation) const;

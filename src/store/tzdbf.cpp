@@ -660,11 +660,19 @@ bool TTzDbf::lockWithRetry(const std::function<bool()>& attempt, const LockEvent
     }
 }
 
+// The current record over the stored one; with an index, its keys move with it as one change
+// that a stop never leaves half done.
+void TTzDbf::writeRecord(const char* stored) {
+    if (index_)
+        index_->rewriteRecord(recno_, stored, buffer_.data());
+    else
+        table_.writeRecord(recno_, buffer_.data());
+}
+
 void TTzDbf::writeMemos() {
     for (int index : memoDirty_) {
         const FieldDef& d = table_.fields()[index];
-        const std::uint32_t old = decodeMemoBlock(rawField(index));
-        const std::uint32_t block = memo_->write(old, memoCache_[index]);
+        const std::uint32_t block = memo_->write(memoCache_[index]);
         setRawField(index, encodeMemoBlock(block, d.width));
     }
     memoDirty_.clear();
@@ -686,8 +694,7 @@ bool TTzDbf::Post() {
             if (!locked) return;
             try {
                 if (memo_) writeMemos();
-                recno_ = table_.appendRecord(buffer_.data());
-                if (index_) index_->recordAdded(buffer_.data(), recno_);
+                recno_ = index_ ? index_->appendRecord(buffer_.data()) : table_.appendRecord(buffer_.data());
             } catch (...) {
                 if (!exclusive_) table_.file().unlock(File::kAppendLock, 1), appendLocked_ = false;
                 throw;
@@ -707,8 +714,7 @@ bool TTzDbf::Post() {
                 // changed since this edit began.
                 std::vector<char> stored(table_.recordLength());
                 table_.readRecord(recno_, stored.data());
-                table_.writeRecord(recno_, buffer_.data());
-                if (index_) index_->recordChanged(stored.data(), buffer_.data(), recno_);
+                writeRecord(stored.data());
             } catch (...) {
                 if (!held) releaseRecordLock(recno_);
                 throw;
@@ -765,8 +771,7 @@ void TTzDbf::setDeletedFlag(bool deleted, const char* what, const LockEvent& han
             loadRecord(recno_);
             const std::vector<char> stored = buffer_;
             buffer_[0] = deleted ? '*' : ' ';
-            table_.writeRecord(recno_, buffer_.data());
-            if (index_) index_->recordChanged(stored.data(), buffer_.data(), recno_);
+            writeRecord(stored.data());
         } catch (...) {
             if (!held) releaseRecordLock(recno_);
             throw;

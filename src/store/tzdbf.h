@@ -243,6 +243,7 @@ private:
     // Writing.
     bool lockWithRetry(const std::function<bool()>& attempt, const LockEvent& handler, const char* what);
     void writeMemos();
+    void writeRecord(const char* stored);
     void setDeletedFlag(bool deleted, const char* what, const LockEvent& handler);
     void requireWritable(const char* operation) const;
     void requireExclusive(const char* operation) const;

@@ -123,8 +123,8 @@ TEST_F(MemoFileTest, BlockSizeComesFromHeaderWithFallbackTo512) {
 
     // A 1024-byte memo file works end to end.
     MemoFile big = MemoFile::create(path.string(), "SIZES", 1024);
-    const std::uint32_t a = big.write(0, std::string(1020, 'a'));
-    const std::uint32_t b = big.write(0, "b");
+    const std::uint32_t a = big.write(std::string(1020, 'a'));
+    const std::uint32_t b = big.write("b");
     EXPECT_EQ(a, 1u);
     EXPECT_EQ(b, 3u);
     big.close();
@@ -151,11 +151,11 @@ TEST_F(MemoFileTest, RoundTripsTextAndBinaryExactly) {
     };
     const fs::path path = dir_ / "articulo.dbt";
     MemoFile memo = MemoFile::create(path.string(), "ARTICULO");
-    EXPECT_EQ(memo.write(0, ""), 0u);
+    EXPECT_EQ(memo.write(""), 0u);
     std::vector<std::uint32_t> blocks;
     std::uint32_t expectedBlock = 1;
     for (const std::string& v : values) {
-        blocks.push_back(memo.write(0, v));
+        blocks.push_back(memo.write(v));
         EXPECT_EQ(blocks.back(), expectedBlock) << v.size();  // packed, no gaps, no overlap
         expectedBlock += static_cast<std::uint32_t>((v.size() + 8 + 511) / 512);
     }
@@ -171,53 +171,43 @@ TEST_F(MemoFileTest, RoundTripsTextAndBinaryExactly) {
     for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(reader.read(blocks[i]), values[i]) << i;
 }
 
-TEST_F(MemoFileTest, RewriteReusesBlocksWhenItFitsAndNeverTouchesNeighbours) {
+// A new value never goes into blocks a record points at: a stop half way through writing it,
+// or a reader on another workstation, only ever meets whole memos.
+TEST_F(MemoFileTest, RewritesTakeFreshBlocksAndNeverTouchWhatIsThere) {
     const fs::path path = dir_ / "familia.dbt";
     MemoFile memo = MemoFile::create(path.string(), "FAMILIA");
-    const std::string a = randomBytes(300, 1), c = randomBytes(900, 3);
-    const std::uint32_t blockA = memo.write(0, a);
-    const std::uint32_t blockB = memo.write(0, randomBytes(700, 2));  // two blocks
-    const std::uint32_t blockC = memo.write(0, c);
+    const std::string a = randomBytes(300, 1), b = randomBytes(700, 2), c = randomBytes(900, 3);
+    const std::uint32_t blockA = memo.write(a);
+    const std::uint32_t blockB = memo.write(b);  // two blocks
+    const std::uint32_t blockC = memo.write(c);
+    const std::string before = fileBytes(path);
 
-    const std::string longerSameBlocks = randomBytes(1000, 4);
-    EXPECT_EQ(memo.write(blockB, longerSameBlocks), blockB);
-    EXPECT_EQ(memo.read(blockB), longerSameBlocks);
-
-    const std::string shorter = "short";
-    EXPECT_EQ(memo.write(blockB, shorter), blockB);
-    EXPECT_EQ(memo.read(blockB), shorter);
-
-    // After shrinking, the memo owns one block only: 600 bytes need a fresh place.
-    const std::string grown = randomBytes(600, 5);
-    const std::uint32_t newB = memo.write(blockB, grown);
-    EXPECT_GT(newB, blockC);
-    EXPECT_EQ(memo.read(newB), grown);
-    EXPECT_EQ(memo.read(blockA), a);
-    EXPECT_EQ(memo.read(blockC), c);
-
-    // An old block number that is no memo start (inside C's data, or past the end) is not
-    // trusted for rewriting in place.
-    for (std::uint32_t bogus : {blockC + 1, 5000u}) {
-        const std::uint32_t placed = memo.write(bogus, "x");
-        EXPECT_NE(placed, bogus);
-        EXPECT_EQ(memo.read(placed), "x");
+    std::uint32_t last = blockC;
+    for (const std::string& value : {randomBytes(1000, 4), std::string("short"), randomBytes(600, 5)}) {
+        const std::uint32_t placed = memo.write(value);
+        EXPECT_GT(placed, last);
+        EXPECT_EQ(memo.read(placed), value);
+        last = placed;
     }
+    const std::string after = fileBytes(path);
+    EXPECT_EQ(after.substr(512, before.size() - 512), before.substr(512));  // every earlier block as it was
+    EXPECT_EQ(memo.read(blockA), a);
+    EXPECT_EQ(memo.read(blockB), b);
     EXPECT_EQ(memo.read(blockC), c);
-    EXPECT_EQ(memo.write(newB, ""), 0u);
-    EXPECT_EQ(memo.read(newB), grown);
+    EXPECT_EQ(memo.write(""), 0u);
 }
 
 TEST_F(MemoFileTest, InterruptedAppendLeavesEveryMemoReadable) {
     const fs::path path = dir_ / "ventas.dbt";
     MemoFile memo = MemoFile::create(path.string(), "VENTAS");
-    const std::uint32_t first = memo.write(0, "first");
+    const std::uint32_t first = memo.write("first");
     for (int failingWrite : {1, 2}) {  // the block write, then the header pointer update
         File::failWriteAfter(failingWrite);
-        EXPECT_THROW(memo.write(0, std::string(800, 'L')), DbfError) << failingWrite;
+        EXPECT_THROW(memo.write(std::string(800, 'L')), DbfError) << failingWrite;
         File::failWriteAfter(0);
     }
     const std::string next = randomBytes(1500, 9);
-    const std::uint32_t block = memo.write(0, next);
+    const std::uint32_t block = memo.write(next);
     EXPECT_EQ(memo.read(first), "first");
     EXPECT_EQ(memo.read(block), next);
     EXPECT_EQ(le32At(fileBytes(path), 0) * 512u, fs::file_size(path));
@@ -225,10 +215,10 @@ TEST_F(MemoFileTest, InterruptedAppendLeavesEveryMemoReadable) {
 
 TEST_F(MemoFileTest, WritingNeedsAWritableOpenFile) {
     const fs::path path = dir_ / "ro.dbt";
-    MemoFile::create(path.string(), "RO").write(0, "kept");
+    MemoFile::create(path.string(), "RO").write("kept");
     MemoFile readOnly = MemoFile::open(path.string(), false);
     try {
-        readOnly.write(0, "more");
+        readOnly.write("more");
         ADD_FAILURE() << "write on a read-only memo file";
     } catch (const DbfError& e) {
         EXPECT_EQ(e.code(), ErrorCode::ReadOnlyTable);
@@ -243,8 +233,8 @@ TEST_F(MemoFileTest, DamagedFilesGiveCorruptMemo) {
     const fs::path path = dir_ / "roto.dbt";
     auto build = [&] {
         MemoFile memo = MemoFile::create(path.string(), "ROTO");
-        memo.write(0, "one");                      // block 1
-        memo.write(0, std::string(1000, 'w'));     // blocks 2-3
+        memo.write("one");                      // block 1
+        memo.write(std::string(1000, 'w'));     // blocks 2-3
     };
     struct Case {
         std::string label;
@@ -267,7 +257,7 @@ TEST_F(MemoFileTest, DamagedFilesGiveCorruptMemo) {
         MemoFile memo = MemoFile::open(path.string(), true);
         expectCorrupt([&] { memo.read(c.block); }, "roto.dbt", c.label);
         // Writing next to a damaged memo still works and harms nothing.
-        const std::uint32_t fresh = memo.write(c.block, "fresh");
+        const std::uint32_t fresh = memo.write("fresh");
         EXPECT_EQ(memo.read(fresh), "fresh") << c.label;
     }
 
@@ -307,7 +297,7 @@ TEST_F(MemoFileTest, AppendsAfterForeignFreeBlockChain) {
     ASSERT_EQ(three.size(), 550u - 8u);
 
     const std::string value = randomBytes(1200, 11);  // three blocks
-    EXPECT_EQ(memo.write(0, value), 5u);
+    EXPECT_EQ(memo.write(value), 5u);
     EXPECT_EQ(memo.read(2), two);
     EXPECT_EQ(memo.read(3), three);
     EXPECT_EQ(memo.read(5), value);
@@ -403,7 +393,7 @@ TEST_F(MemoFileTest, TwoProcessesAppendingAtOnceLoseNothing) {
             try {
                 MemoFile memo = MemoFile::open(path.string(), true);
                 std::ofstream blocks(dir_ / ("blocks" + std::to_string(child)));
-                for (int i = 0; i < kMemos; ++i) blocks << memo.write(0, value(child, i)) << '\n';
+                for (int i = 0; i < kMemos; ++i) blocks << memo.write(value(child, i)) << '\n';
             } catch (...) {
                 status = 1;
             }

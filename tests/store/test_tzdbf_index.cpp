@@ -328,32 +328,55 @@ TEST_F(IndexTest, DamagedIndexIsRebuiltOrRefused) {
     }
 }
 
-// A workstation that stops in the middle of a post leaves the record written and its index
-// entries not: the table opens, the check names the problem and a reindex repairs it.
-TEST_F(IndexTest, InterruptedPostIsFoundByTheCheckAndRepairedByReindex) {
-    auto t = table();
-    t->Open();
-    fill(*t);
-    t->SetOrderToTag("CODIGO");
-    t->FindExact("30");
-    t->Edit();
-    t->FieldByName("CODIGO").SetAsInteger(31);
-    File::failWriteAfter(2);  // the record is written, the index update is not
-    EXPECT_THROW(t->Post(), DbfError);
-    File::failWriteAfter(0);
-    t->Cancel();
-    t.reset();
-    auto again = table();
-    again->Open();
-    EXPECT_THAT(again->CheckIndex(), ::testing::Not(IsEmpty()));
-    again->Close();
-    again->SetExclusive(true);
-    again->Open();
-    again->Reindex();
-    EXPECT_THAT(again->CheckIndex(), IsEmpty());
-    again->SetOrderToTag("CODIGO");
-    EXPECT_TRUE(again->FindExact("31"));
-    EXPECT_EQ(again->RecordCount(), 6u);
+// A post that fails at any of its writes (disk full, a lost share) leaves a change the next
+// opener finishes: the table checks clean without a reindex, an edit or a deletion is undone
+// and an append is either whole or absent.
+TEST_F(IndexTest, AFailedWriteIsFinishedByTheNextOpener) {
+    enum class Op { EditKey, Append, Delete };
+    for (Op op : {Op::EditKey, Op::Append, Op::Delete}) {
+        for (int failing = 1; failing <= 8; ++failing) {
+            const std::string label = "op " + std::to_string(static_cast<int>(op)) + ", write " + std::to_string(failing);
+            std::filesystem::remove_all(folder.file("lineas.dbf"));
+            std::filesystem::remove_all(folder.file("lineas.mdx"));
+            auto t = table();
+            t->Open();
+            fill(*t);
+            t->SetOrderToTag("CODIGO");
+            t->FindExact("30");
+            File::failWriteAfter(failing);
+            bool failed = false;
+            try {
+                if (op == Op::EditKey) {
+                    t->Edit();
+                    t->FieldByName("CODIGO").SetAsInteger(31);
+                    t->Post();
+                } else if (op == Op::Append) {
+                    add(*t, 4, 44, "Z9");
+                } else {
+                    t->Delete();
+                }
+            } catch (const DbfError&) {
+                failed = true;
+            }
+            File::failWriteAfter(0);
+            if (t->State() != DataSetState::Browse) t->Cancel();
+            t.reset();
+            auto again = table();
+            again->Open();
+            EXPECT_THAT(again->CheckIndex(), IsEmpty()) << label;
+            again->SetOrderToTag("CODIGO");
+            if (op == Op::EditKey) {
+                EXPECT_EQ(again->FindExact("30"), failed) << label;
+                EXPECT_EQ(again->FindExact("31"), !failed) << label;
+            } else if (op == Op::Append) {
+                EXPECT_TRUE(again->RecordCount() == 6u || (again->RecordCount() == 7u && again->FindExact("44"))) << label;
+                EXPECT_TRUE(failed || again->RecordCount() == 7u) << label;
+            } else {
+                again->SetOrderToTag("VIVOS");
+                EXPECT_EQ(again->FindExact("30"), failed) << label;
+            }
+        }
+    }
 }
 
 // Both processes also find the table missing and create it at the same moment: one
