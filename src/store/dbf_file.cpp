@@ -18,6 +18,8 @@ constexpr std::size_t kHeaderSize = 32;
 constexpr std::size_t kDescriptorSize = 32;
 constexpr std::uint8_t kTerminator = 0x0D;
 constexpr char kEndOfFile = 0x1A;
+constexpr std::size_t kReplacementMarkAt = 30;
+constexpr unsigned char kReplacementMark[2] = {'K', 'P'};
 
 std::uint16_t get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t get32(const unsigned char* p) {
@@ -170,6 +172,7 @@ void DbfFile::readHeader(bool autoFixRecCount) {
     recordLength_ = get16(h + 10);
     mdxFlag_ = h[28] != 0;
     languageDriver_ = h[29];
+    replacementPending_ = std::memcmp(h + kReplacementMarkAt, kReplacementMark, sizeof kReplacementMark) == 0;
     if (headerLength_ < kHeaderSize + kDescriptorSize + 1 || recordLength_ < 2)
         throw DbfError(ErrorCode::CorruptTable, "\"" + name + "\" (bad header or record length)");
 
@@ -354,6 +357,39 @@ void DbfFile::setIndexFlag(bool on) {
     const unsigned char flag = on ? 1 : 0;
     file_.writeAt(28, &flag, 1);
     mdxFlag_ = on;
+}
+
+DbfFile DbfFile::createReplacement() const {
+    std::vector<unsigned char> header(headerLength_ + 1);
+    file_.readExact(0, header.data(), headerLength_);
+    const Date now = today();
+    header[1] = static_cast<unsigned char>(now.year() - 1900);
+    header[2] = static_cast<unsigned char>(now.month());
+    header[3] = static_cast<unsigned char>(now.day());
+    put32(&header[4], 0);
+    header[kReplacementMarkAt] = header[kReplacementMarkAt + 1] = 0;
+    header[headerLength_] = kEndOfFile;
+    const std::string path = replacementOf(file_.path());
+    {
+        File file = File::create(path);
+        file.writeAt(0, header.data(), header.size());
+    }
+    return open(path, true, false);
+}
+
+void DbfFile::appendRecords(const char* buffer, std::uint32_t count) {
+    if (count == 0) return;
+    const std::uint64_t bytes = std::uint64_t(count) * recordLength_;
+    std::vector<char> out(buffer, buffer + bytes);
+    out.push_back(kEndOfFile);
+    file_.writeAt(headerLength_ + std::uint64_t(recordCount_) * recordLength_, out.data(), out.size());
+    writeCountAndDate(recordCount_ + count);
+    recordCount_ += count;
+}
+
+void DbfFile::markReplacement() {
+    file_.writeAt(kReplacementMarkAt, kReplacementMark, sizeof kReplacementMark);
+    replacementPending_ = true;
 }
 
 std::vector<char> DbfFile::blankRecord() const { return std::vector<char>(recordLength_, ' '); }

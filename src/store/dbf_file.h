@@ -95,8 +95,20 @@ public:
     // Cuts off whatever lies past the last counted record (a record a stopped writer wrote
     // without raising the count), so that no later count correction takes it for a record.
     void discardUncounted();
-    // Sets the count and cuts the file after it (pack and zap, exclusive only).
+    // Sets the count and cuts the file after it (exclusive only).
     void truncateTo(std::uint32_t count);
+
+    // ---- Replacing the table's files as a whole (pack, zap; docs/crash-recovery.md) ----
+    // An empty table at replacementOf(path()) with this one's header (fields, version,
+    // language, index flag), open for writing.
+    DbfFile createReplacement() const;
+    // Adds records after the last one in one write, then raises the count (a table being
+    // built, which nobody else has).
+    void appendRecords(const char* buffer, std::uint32_t count);
+    // The header's mark that the replacements of the table's files are being put in place:
+    // the files at replacementOf() are the table now. Bytes 30 and 31, which dBase leaves 0.
+    void markReplacement();
+    bool replacementPending() const { return replacementPending_; }
     void setIndexFlag(bool on);
     // Stamps today's date as the last update when it is not already.
     void touch();
@@ -115,6 +127,7 @@ private:
     std::uint16_t recordLength_ = 0;
     mutable std::uint32_t recordCount_ = 0;  // follows other workstations' appends
     bool mdxFlag_ = false;
+    bool replacementPending_ = false;
     std::uint8_t languageDriver_ = 0;
     Date lastUpdate_;
 };

@@ -28,6 +28,19 @@ std::atomic<std::uint64_t> g_calls{0};
 
 // Every system call on a store file goes through here once, for File::systemCalls().
 void counted() { g_calls.fetch_add(1, std::memory_order_relaxed); }
+
+// The fault switch of the tests: true when this write (or rename) is the one that fails.
+bool faultDue() {
+    const int countdown = g_write_countdown.load();
+    if (countdown <= 0) return false;
+    g_write_countdown = countdown - 1;
+    return countdown == 1;
+}
+
+[[noreturn]] void stopHere() {
+    ::kill(::getpid(), SIGKILL);
+    for (;;) ::pause();
+}
 std::atomic<bool> g_mapped_reads{true};
 
 // File systems where all processes share one page cache, so a mapping shows other processes'
@@ -263,11 +276,7 @@ void File::readExact(std::uint64_t offset, void* buffer, std::size_t size) const
 
 void File::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
     if (!writable_) throw DbfError(ErrorCode::ReadOnlyTable, "\"" + path_ + "\"");
-    int countdown = g_write_countdown.load();
-    if (countdown > 0) {
-        g_write_countdown = countdown - 1;
-        if (countdown == 1) injectFault(offset, data, size);
-    }
+    if (faultDue()) injectFault(offset, data, size);
     std::size_t done = 0;
     auto* in = static_cast<const char*>(data);
     while (done < size) {
@@ -330,8 +339,7 @@ void File::injectFault(std::uint64_t offset, const void* data, std::size_t size)
     const std::uint64_t boundary = (offset / kPage + 1) * kPage;
     if (fault == Fault::KillTorn && boundary < offset + size)
         (void)!::pwrite(fd_, data, static_cast<std::size_t>(boundary - offset), static_cast<off_t>(offset));
-    ::kill(::getpid(), SIGKILL);
-    for (;;) ::pause();
+    stopHere();
 }
 
 void File::setMappedReads(bool on) { g_mapped_reads = on; }
@@ -370,6 +378,31 @@ bool fileExists(const std::string& path) {
     counted();
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string replacementOf(const std::string& path) { return path + ".korban-new"; }
+
+void renameOver(const std::string& from, const std::string& to) {
+    if (faultDue()) {
+        if (g_write_fault.load() == File::Fault::Throw) throw DbfError(ErrorCode::WriteFault, "\"" + to + "\" (injected)");
+        stopHere();
+    }
+    counted();
+    if (::rename(from.c_str(), to.c_str()) != 0) throw DbfError(ErrorCode::CouldNotCreate, "\"" + to + "\" (" + std::strerror(errno) + ")");
+}
+
+void removeFile(const std::string& path) {
+    counted();
+    ::unlink(path.c_str());
+}
+
+bool stillNamed(const File& file, const std::string& path) {
+    struct stat open {}, named {};
+    counted();
+    if (fstat(file.fd(), &open) != 0) return false;
+    counted();
+    if (::stat(path.c_str(), &named) != 0) return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 std::string resolveCaseInsensitive(const std::string& path) {

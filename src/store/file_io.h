@@ -58,6 +58,8 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
+    // The file was given another name (renamed into place) while open.
+    void setPath(std::string path) { path_ = std::move(path); }
     bool writable() const { return writable_; }
     int fd() const { return fd_; }
     void close();
@@ -80,7 +82,7 @@ public:
     void lockWait(std::uint64_t start, std::uint64_t length, LockKind kind);
     void unlock(std::uint64_t start, std::uint64_t length);
 
-    // Test hook: the countdown-th write from now on (process-wide) fails. Throw: it writes
+    // Test hook: the countdown-th write (or rename into place) from now on, process-wide, fails. Throw: it writes
     // nothing and throws WriteFault. Kill: the process is killed (SIGKILL) instead of writing.
     // KillTorn: killed after writing the part before the write's first 4 KiB page boundary of
     // the file, which is what a kill arriving during a write can leave (a write within one page
@@ -137,6 +139,14 @@ bool publishFile(const std::string& temporary, const std::string& path);
 
 // Whether a file of that name exists (one counted system call).
 bool fileExists(const std::string& path);
+
+// Replacing a file as a whole: the new file is written completely at replacementOf(path),
+// then renamed over the old one in one step. Throws CouldNotCreate when the rename fails.
+std::string replacementOf(const std::string& path);
+void renameOver(const std::string& from, const std::string& to);
+void removeFile(const std::string& path);
+// True when `file` is still the file named `path` (nobody renamed another file over it).
+bool stillNamed(const File& file, const std::string& path);
 
 // The exact spelling of an existing file whose name differs from `path` only in case (a data
 // folder copied from a case-insensitive file system); `path` itself when it exists or when

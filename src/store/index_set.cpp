@@ -68,8 +68,7 @@ std::vector<IndexSet::Tag> IndexSet::compileTags(std::span<const TagInfo> infos,
     return tags;
 }
 
-std::unique_ptr<IndexSet> IndexSet::create(const std::string& path, DbfFile& table, TableLanguage language,
-                                           const std::vector<TagSpec>& specs, const Progress& progress) {
+std::vector<TagInfo> IndexSet::describeTags(const std::vector<TagSpec>& specs, DbfFile& table, TableLanguage language) {
     std::vector<TagInfo> infos;
     for (const TagSpec& tag : specs) {
         Expression key = Expression::compile(tag.keyExpression, table.fields(), language);
@@ -96,26 +95,59 @@ std::unique_ptr<IndexSet> IndexSet::create(const std::string& path, DbfFile& tab
         }
         infos.push_back(std::move(info));
     }
-    MdxFile mdx = MdxFile::create(path, table.path(), infos);
+    return infos;
+}
+
+std::unique_ptr<IndexSet> IndexSet::build(const std::string& path, DbfFile& table, TableLanguage language,
+                                          const std::vector<TagInfo>& infos, const Progress& progress,
+                                          const std::string& tableName) {
+    MdxFile mdx = MdxFile::create(path, tableName.empty() ? table.path() : tableName, infos);
     auto set = std::unique_ptr<IndexSet>(new IndexSet(std::move(mdx), table, language, compileTags(infos, table, language)));
     set->fill(progress);
     return set;
 }
 
+std::unique_ptr<IndexSet> IndexSet::create(const std::string& path, DbfFile& table, TableLanguage language,
+                                           const std::vector<TagSpec>& specs, const Progress& progress) {
+    const std::vector<TagInfo> infos = describeTags(specs, table, language);
+    const std::string fresh = replacementOf(path);
+    try {
+        build(fresh, table, language, infos, progress);
+        if (fileExists(path))
+            MdxFile::replaceContents(path, fresh);
+        else
+            publishFile(fresh, path);  // when another workstation published one first, it is kept
+    } catch (...) {
+        removeFile(fresh);
+        throw;
+    }
+    return open(path, table, language, true);
+}
+
 std::unique_ptr<IndexSet> IndexSet::open(const std::string& path, DbfFile& table, TableLanguage language,
                                          bool writable) {
-    MdxFile mdx = MdxFile::open(path, writable);
-    std::vector<Tag> tags;
-    try {
-        tags = compileTags(mdx.tags(), table, language);
-    } catch (const DbfError& e) {
-        throw DbfError(ErrorCode::UnreadableIndex, "\"" + path + "\" (" + e.what() + ")");
-    }
-    auto set = std::unique_ptr<IndexSet>(new IndexSet(std::move(mdx), table, language, std::move(tags)));
-    if (writable) {
-        set->mdx_.setFinisher([raw = set.get()](const UnfinishedChange& change) { raw->finish(change); });
-        // A change a stopped workstation left is finished by the next one to open the table.
-        if (set->mdx_.pendingAtOpen()) set->mdx_.settlePending();
+    const auto load = [&] {
+        MdxFile mdx = MdxFile::open(path, writable);
+        std::vector<Tag> tags;
+        try {
+            tags = compileTags(mdx.tags(), table, language);
+        } catch (const DbfError& e) {
+            throw DbfError(ErrorCode::UnreadableIndex, "\"" + path + "\" (" + e.what() + ")");
+        }
+        auto set = std::unique_ptr<IndexSet>(new IndexSet(std::move(mdx), table, language, std::move(tags)));
+        if (writable) set->mdx_.setFinisher([raw = set.get()](const UnfinishedChange& change) { raw->finish(change); });
+        return set;
+    };
+    auto set = load();
+    // A change a stopped workstation left is finished by the next one to open the table; an
+    // index it was replacing is complete then, and opened again.
+    if (writable && set->mdx_.pendingAtOpen()) {
+        try {
+            set->mdx_.settlePending();
+        } catch (const DbfError& e) {
+            if (e.code() != ErrorCode::UnreadableIndex) throw;
+            set = load();
+        }
     }
     return set;
 }
@@ -321,10 +353,18 @@ void IndexSet::refillUnique(int tag, const std::string& key, std::uint32_t excep
 void IndexSet::rebuild(const Progress& progress) {
     // A fresh file from the stored tag definitions: nothing of the old trees is read, so a
     // damaged index is repaired as well as a sound one is rebuilt.
-    const std::vector<TagInfo> infos(mdx_.tags().begin(), mdx_.tags().end());
+    const std::vector<TagInfo> infos = tagInfos();
     const std::string path = mdx_.path();
-    mdx_ = MdxFile::create(path, table_.path(), infos);
-    fill(progress);
+    const std::string fresh = replacementOf(path);
+    try {
+        build(fresh, table_, language_, infos, progress);
+        renameOver(fresh, path);
+    } catch (...) {
+        removeFile(fresh);
+        throw;
+    }
+    mdx_ = MdxFile::open(path, true);
+    mdx_.setFinisher([this](const UnfinishedChange& change) { finish(change); });
 }
 
 void IndexSet::fill(const Progress& progress) {
@@ -347,6 +387,10 @@ void IndexSet::fill(const Progress& progress) {
 
 std::vector<std::string> IndexSet::check() {
     std::vector<std::string> problems;
+    // A handle that cannot write cannot finish a stopped workstation's change; it says so.
+    if (auto unfinished = mdx_.unfinishedChange())
+        problems.push_back("a workstation stopped while " + *unfinished +
+                           "; the next workstation that opens the table finishes it");
     const std::uint32_t count = table_.refreshRecordCount();
     for (int t = 0; t < tagCount(); ++t) {
         const std::string label = "tag " + mdx_.tags()[t].name + ": ";

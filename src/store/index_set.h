@@ -35,10 +35,18 @@ class IndexSet {
 public:
     using Progress = std::function<void(int percent)>;
 
-    // Creates the file with these tags and fills them from the table's records.
+    // Creates the file with these tags and fills them from the table's records. The index is
+    // built whole beside the file first, then put in its place: published when there was no
+    // file, else copied over it in place (other workstations may have it open) in a way a stop
+    // never leaves half done.
     static std::unique_ptr<IndexSet> create(const std::string& path, DbfFile& table,
                                             TableLanguage language, const std::vector<TagSpec>& tags,
                                             const Progress& progress = {});
+    // A new file at `path` (replacing any) with these tags, filled from `table`; its header
+    // names the table `tableName` (the table's own name when empty).
+    static std::unique_ptr<IndexSet> build(const std::string& path, DbfFile& table, TableLanguage language,
+                                           const std::vector<TagInfo>& tags, const Progress& progress = {},
+                                           const std::string& tableName = {});
     // Opens an existing file; a file whose tags cannot be read or whose expressions do not fit
     // the table's fields is UnreadableIndex.
     static std::unique_ptr<IndexSet> open(const std::string& path, DbfFile& table,
@@ -69,7 +77,10 @@ public:
     // the tags where they change. The caller holds the record's lock.
     void rewriteRecord(std::uint32_t recno, const char* before, const char* after);
     void clear() { mdx_.clear(); }
+    // Builds the index again from the tag definitions in the file: the new file is written
+    // whole, then renamed over the old one (the table is the caller's alone).
     void rebuild(const Progress& progress = {});
+    std::vector<TagInfo> tagInfos() const { return {mdx_.tags().begin(), mdx_.tags().end()}; }
 
     MdxFile& file() { return mdx_; }
 
@@ -85,6 +96,7 @@ private:
     };
     IndexSet(MdxFile mdx, DbfFile& table, TableLanguage language, std::vector<Tag> tags)
         : mdx_(std::move(mdx)), table_(table), language_(language), tags_(std::move(tags)) {}
+    static std::vector<TagInfo> describeTags(const std::vector<TagSpec>& specs, DbfFile& table, TableLanguage language);
     static std::vector<Tag> compileTags(std::span<const TagInfo> infos, DbfFile& table, TableLanguage language);
     std::string encode(int tag, const Value& value) const;
     // The key changes that take a record from `before` to `after` (null: no record), and the

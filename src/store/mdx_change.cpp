@@ -12,6 +12,23 @@ namespace {
 
 std::uint32_t pagesFor(std::size_t bytes) { return static_cast<std::uint32_t>((bytes + kPageSize - 1) / kPageSize); }
 
+// Everything after the first page, the length, then the first page, whose change record is
+// clear: the last write ends the replacement.
+void copyReplacement(File& target, const std::string& replacement) {
+    File from = File::open(replacement, File::Mode::ReadOnly);
+    const std::uint64_t size = from.size();
+    std::vector<std::uint8_t> chunk(std::size_t(1) << 20);
+    for (std::uint64_t at = kPageSize; at < size; at += chunk.size()) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - at));
+        from.readExact(at, chunk.data(), n);
+        target.writeAt(at, chunk.data(), n);
+    }
+    target.truncate(size);
+    const auto first = static_cast<std::size_t>(std::min<std::uint64_t>(size, kPageSize));
+    from.readExact(0, chunk.data(), first);
+    target.writeAt(0, chunk.data(), first);
+}
+
 }  // namespace
 
 void MdxFile::Impl::hold() {
@@ -60,6 +77,15 @@ void MdxFile::Impl::finishHeld() {
         intent->journalPage = intent->journalBytes = 0;
         writeIntent(header, intent);
     }
+    if (intent->kind == IntentKind::Replace) {
+        const std::string replacement = replacementOf(path);
+        if (!fileExists(replacement)) unreadable("the index was being replaced and the new one is gone");
+        copyReplacement(file, replacement);
+        removeFile(replacement);
+        held->complete = file.readAt(0, header.data(), header.size()) == header.size();
+        // The tags this handle read may be the old file's.
+        unreadable("the index was replaced by a rebuilt one; open the table again");
+    }
     held->intent = intent;
     const bool recordChange = intent->kind == IntentKind::Append || intent->kind == IntentKind::Change;
     if (recordChange && finisher) {
@@ -97,6 +123,17 @@ void MdxFile::Impl::finishPending() {
         throw;
     }
     held.reset();
+}
+
+void MdxFile::replaceContents(const std::string& path, const std::string& replacement) {
+    File file = File::open(path, File::Mode::ReadWrite);
+    GuardLock guard(file, File::kIndexGuard, LockKind::Write);
+    Intent intent;
+    intent.kind = IntentKind::Replace;
+    const std::array<std::uint8_t, kIntentBytes> record = encodeIntent(intent);
+    file.writeAt(kIntentAt, record.data(), record.size());
+    copyReplacement(file, replacement);
+    removeFile(replacement);
 }
 
 void MdxFile::setFinisher(std::function<void(const UnfinishedChange&)> finisher) { impl_->finisher = std::move(finisher); }

@@ -80,6 +80,11 @@ public:
     static MdxFile create(const std::string& path, const std::string& dbfName, std::span<const TagInfo> tags);
     // Reads and checks the header and tag table; any inconsistency gives UnreadableIndex.
     static MdxFile open(const std::string& path, bool writable);
+    // Copies the index file `replacement` (built whole beside it) over the file at `path`, in
+    // place, under the write guard: workstations that have the file open see the new one. A
+    // stop half way is finished by the next workstation that meets the file; the replacement
+    // is removed at the end. The file at `path` need not be readable.
+    static void replaceContents(const std::string& path, const std::string& replacement);
 
     MdxFile(MdxFile&&) noexcept;
     MdxFile& operator=(MdxFile&&) noexcept;

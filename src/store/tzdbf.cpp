@@ -112,6 +112,10 @@ void TTzDbf::openFiles() {
         createTable();
     }
     table_ = DbfFile::open(path, !ReadOnly, AutoFixRecCount);
+    if (table_.replacementPending()) {
+        finishReplacement(path);
+        table_ = DbfFile::open(path, !ReadOnly, AutoFixRecCount);
+    }
     File& f = table_.file();
     if (!f.tryLock(File::kOpenGuard, 1, exclusive_ ? LockKind::Write : LockKind::Read)) {
         table_.close();
@@ -818,52 +822,6 @@ void TTzDbf::prepareRewrite(const char* operation) {
     requireWritable(operation);
     requireExclusive(operation);
     checkBrowseMode();
-}
-
-void TTzDbf::Zap() {
-    guarded("Zap", [&] {
-        prepareRewrite("Zap");
-        table_.truncateTo(0);
-        if (index_) index_->clear();
-        lastEntry_.reset();
-        positionOn(std::nullopt);
-    });
-    notify(DataEvent::DataSetChanged);
-}
-
-void TTzDbf::Pack() {
-    guarded("Pack", [&] {
-        prepareRewrite("Pack");
-        const std::uint32_t count = table_.refreshRecordCount();
-        // Live records move down in place; they are written in batches, each to positions
-        // already read, so nothing is overwritten before it is read.
-        const std::size_t length = table_.recordLength();
-        std::vector<char> out;
-        std::uint32_t kept = 0, outFirst = 1;
-        bool moved = false;
-        auto flush = [&] {
-            if (!out.empty()) table_.writeRecords(outFirst, static_cast<std::uint32_t>(out.size() / length), out.data());
-            outFirst = kept + 1;
-            out.clear();
-        };
-        table_.scan(count, [&](std::uint32_t r, const char* record) {
-            if (record[0] == '*') return;
-            ++kept;
-            moved = moved || kept != r;
-            if (!moved) {
-                outFirst = kept + 1;
-                return;
-            }
-            out.insert(out.end(), record, record + length);
-            if (out.size() >= 512 * length) flush();
-        });
-        flush();
-        table_.truncateTo(kept);
-        if (index_) index_->rebuild();
-        lastEntry_.reset();
-        positionOn(seekVisible(orderFirst(), Dir::Forward, false));
-    });
-    notify(DataEvent::DataSetChanged);
 }
 
 void TTzDbf::AppendFrom(const std::string& fileName) {

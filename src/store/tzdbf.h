@@ -248,6 +248,8 @@ private:
     void requireWritable(const char* operation) const;
     void requireExclusive(const char* operation) const;
     void prepareRewrite(const char* operation);
+    void rewriteFiles(const std::function<bool(const char*)>& keep);
+    void finishReplacement(const std::string& path);
     void releaseRecordLock(std::uint32_t recno);
 
     // Field access from TTzField.

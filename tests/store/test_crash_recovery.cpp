@@ -281,6 +281,53 @@ TEST_P(CrashRecovery, AKillAtAnyWriteLosesNothingCommitted) {
     }
 }
 
+// Pack, zap and reindex rewrite whole files, and so does opening a table whose index is
+// damaged: a stop at any of their writes or renames leaves the table as it was before or as it
+// is after, never half written.
+TEST_P(CrashRecovery, APackZapOrReindexKilledAnywhereLeavesBeforeOrAfter) {
+    Rows packed;
+    for (const auto& [id, row] : initial)
+        if (!row.deleted) packed[id] = row;
+    ASSERT_LT(packed.size(), initial.size()) << "the template should hold deleted records";
+    const std::vector<std::pair<const char*, Rows>> operations = {
+        {"pack", packed}, {"zap", {}}, {"reindex", initial}, {"rebuild on opening", initial}};
+    for (const auto& [operation, after] : operations) {
+        for (int failing = 1;; ++failing) {
+            const std::string path = fresh();
+            const std::string name = operation;
+            const bool damaged = name == "rebuild on opening";
+            if (damaged) fs::resize_file(fs::path(path).replace_extension(".mdx"), 3000);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                auto t = table(path);
+                t->SetExclusive(!damaged);
+                File::failWriteAfter(failing, File::Fault::Kill);
+                t->Open();
+                if (name == "pack") t->Pack();
+                else if (name == "zap") t->Zap();
+                else if (name == "reindex") t->Reindex();
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            const bool killed = WIFSIGNALED(status);
+            const std::string label = name + " killed at write " + std::to_string(failing);
+            {
+                auto t = table(path);
+                t->Open();
+                const Rows now = contents(*t);
+                EXPECT_TRUE(now == initial || now == after) << label << "\n found " << describe(now);
+                EXPECT_TRUE(killed || now == after) << label;
+                EXPECT_THAT(t->CheckIndex(), ::testing::IsEmpty()) << label;
+            }
+            int checked = -1;
+            const std::string out = korban::testing::run(std::string(KORBAN_BIN_DIR) + "/korban-dbf check '" + path + "' 2>&1", &checked);
+            EXPECT_EQ(out, "ok\n") << label;
+            if (::testing::Test::HasFailure() || !killed) break;
+        }
+    }
+}
+
 // Kills at moments nobody chose, while the child works through many steps.
 TEST_P(CrashRecovery, AKillAtARandomMomentLosesNothingCommitted) {
     const std::vector<Step> steps = script(initial, 400, 23);

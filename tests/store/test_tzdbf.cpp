@@ -388,6 +388,44 @@ TEST_F(TableTest, PackKeepsEveryLiveRecordAcrossBatches) {
     EXPECT_EQ(t->RecordCount(), live.size());
 }
 
+// Memos are never written over, so replaced and removed ones take room until a pack, which
+// writes the memo file anew with the kept records' memos alone; the dBase reader agrees.
+TEST_F(TableTest, PackGivesBackTheBlocksOfReplacedAndRemovedMemos) {
+    auto t = table();
+    t->Open();
+    for (int i = 1; i <= 4; ++i) {
+        addLine(*t, "1", i, "x", 1);
+        for (int version = 0; version < 3; ++version) {
+            t->Edit();
+            t->FieldByName("NOTAS").SetAsString(std::string(700 + version, static_cast<char>('a' + i)));
+            t->Post();
+        }
+    }
+    t->Go(3);
+    t->Delete();
+    const auto grown = std::filesystem::file_size(folder.file("lineas.dbt"));
+    t->SetExclusive(true);
+    t->Pack();
+    EXPECT_EQ(std::filesystem::file_size(folder.file("lineas.dbt")), 512u + 3 * 1024u);
+    EXPECT_LT(std::filesystem::file_size(folder.file("lineas.dbt")), grown);
+    std::vector<std::string> notes;
+    for (t->First(); !t->Eof(); t->Next()) notes.push_back(t->FieldByName("NOTAS").AsString());
+    EXPECT_THAT(notes, ElementsAre(std::string(702, 'b'), std::string(702, 'c'), std::string(702, 'e')));
+    int status = -1;
+    const std::string out = korban::testing::run("/usr/bin/python3 '" + std::string(KORBAN_SOURCE_DIR) +
+                                                     "/tests/store/dbfread_check.py' '" + folder.file("lineas.dbf") + "' 2>&1",
+                                                 &status);
+    if (status != 0) GTEST_SKIP() << "python3-dbfread not usable: " << out;
+    // The reader gives the memos in base64: three bytes "bbb" are "YmJi", and 702 bytes 234 times that.
+    const auto memo = [](const char* triplet) {
+        std::string text;
+        for (int i = 0; i < 234; ++i) text += triplet;
+        return "\"NOTAS\": {\"base64\": \"" + text + "\"";
+    };
+    for (const char* triplet : {"YmJi", "Y2Nj", "ZWVl"}) EXPECT_NE(out.find(memo(triplet)), std::string::npos) << out;
+    EXPECT_EQ(out.find("ZGRk"), std::string::npos);
+}
+
 TEST_F(TableTest, ClosedHandleAndUnknownNamesReportTheirContext) {
     auto t = table();
     try {
