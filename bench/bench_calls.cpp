@@ -10,12 +10,9 @@
 // Settings (environment): KORBAN_BENCH_DATA, a data folder seeded once and kept; otherwise a
 // private folder is seeded (KORBAN_BENCH_DAYS, default 60, of KORBAN_BENCH_TICKETS, default
 // 100, tickets a day) and removed. KORBAN_BENCH_REPEAT (50): times each operation runs.
-#include "bench_util.h"
+#include "bench_seed.h"
 
-#include "data/sample_data.h"
-#include "data/table_defs.h"
 #include "data/tdm_tablas.h"
-#include "store/errors.h"
 #include "store/file_io.h"
 #include "store/tzdbf.h"
 
@@ -24,7 +21,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace korban;
@@ -34,51 +30,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kYear = 2026;
+constexpr int kYear = bench::SeededYear::kYear;
 constexpr double kShareCallMs = 0.3;
 
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "korban-bench-calls-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::exit(2);
-        path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-fs::path seededFolder(const Scratch& scratch) {
-    const char* kept = std::getenv("KORBAN_BENCH_DATA");
-    const fs::path data = kept && *kept ? fs::path(kept) : scratch.path() / "Datos";
-    if (!fs::exists(data / "control.dbf")) {
-        data::SeedOptions options;
-        options.dataFolder = data;
-        options.year = kYear;
-        options.days = static_cast<int>(bench::envNumber("KORBAN_BENCH_DAYS", 60));
-        options.ticketsPerDay = static_cast<int>(bench::envNumber("KORBAN_BENCH_TICKETS", 100));
-        std::fprintf(stderr, "seeding %d days x %d tickets into %s ...\n", options.days, options.ticketsPerDay,
-                     data.c_str());
-        data::seedDataFolder(options);
-    }
-    return data;
-}
-
-std::unique_ptr<TTzDbf> bare(const std::string& handle, const fs::path& file) {
-    const data::TableDef& def = data::tableDef(handle);
-    auto t = std::make_unique<TTzDbf>(handle);
-    t->DbfFileName = file.string();
-    t->DbfFields = def.fields;
-    t->IndexList = def.tags;
-    t->HideDeletedRecs = true;
-    return t;
-}
+std::unique_ptr<TTzDbf> bare(const std::string& handle, const fs::path& file) { return bench::bareHandle(handle, file); }
 
 // The calls one run of `op` makes, averaged over `repeat` runs.
 double callsPer(int repeat, const std::function<void(int)>& op) {
@@ -94,13 +49,8 @@ struct Row {
 
 class Runner {
 public:
-    Runner(const fs::path& data, int repeat) : data_(data), years_(data / std::to_string(kYear)), repeat_(repeat) {
-        state_.app_folder = data.parent_path();
-        state_.data_folder = data;
-        state_.setWorkDate(store::Date::fromYmd(kYear, 12, 31));
-        state_.vat_rates = {10, 21, 4, 0};
-        state_.workstation_tag = "CALLS";
-    }
+    Runner(const bench::SeededYear& year, int repeat)
+        : data_(year.data), years_(year.years()), repeat_(repeat), state_(year.state) {}
 
     void run(int path) {
         File::setMappedReads(path == 0);
@@ -241,10 +191,8 @@ private:
 }  // namespace
 
 int main() {
-    store::setErrorMode(store::ErrorMode::Catch);
-    Scratch scratch;
-    const fs::path data = seededFolder(scratch);
-    Runner runner(data, static_cast<int>(bench::envNumber("KORBAN_BENCH_REPEAT", 50)));
+    const bench::SeededYear year(60, 100);
+    Runner runner(year, bench::envCount("KORBAN_BENCH_REPEAT", 50));
     try {
         runner.run(1);
         runner.run(0);

@@ -5,8 +5,10 @@
 //
 // Settings (environment): KORBAN_BENCH_DATA, a data folder seeded once and kept (seeded here
 // when it has no control record yet; otherwise a private folder is seeded and removed);
-// KORBAN_BENCH_DAYS (365) and KORBAN_BENCH_TICKETS (400 a day) size the seeded year.
-#include "data/sample_data.h"
+// KORBAN_BENCH_DAYS (365) and KORBAN_BENCH_TICKETS (400 a day) size the seeded year
+// (bench_seed.h).
+#include "bench_seed.h"
+
 #include "data/tdm_tablas.h"
 
 #include "store/errors.h"
@@ -26,74 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kYear = 2026;
+constexpr int kYear = bench::SeededYear::kYear;
 
-int envNumber(const char* name, int fallback) {
-    const char* text = std::getenv(name);
-    const int value = text ? std::atoi(text) : 0;
-    return value > 0 ? value : fallback;
-}
-
-// A private folder under the system's temporary folder, removed at the end.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "korban-bench-data-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::exit(2);
-        path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-struct SeededYear {
-    SeededYear() {
-        store::setErrorMode(store::ErrorMode::Catch);
-        const char* kept = std::getenv("KORBAN_BENCH_DATA");
-        data = kept && *kept ? fs::path(kept) : scratch.path() / "Datos";
-        if (!fs::exists(data / "control.dbf")) {
-            data::SeedOptions options;
-            options.dataFolder = data;
-            options.year = kYear;
-            options.days = envNumber("KORBAN_BENCH_DAYS", 365);
-            options.ticketsPerDay = envNumber("KORBAN_BENCH_TICKETS", 400);
-            std::fprintf(stderr, "seeding %d days x %d tickets into %s ...\n", options.days, options.ticketsPerDay,
-                         data.c_str());
-            const auto s = data::seedDataFolder(options);
-            std::fprintf(stderr, "seeded %d tickets, %d lines\n", s.tickets, s.lines);
-        }
-        state.app_folder = scratch.path();
-        state.data_folder = data;
-        state.setWorkDate(store::Date::fromYmd(kYear, 12, 31));
-        state.vat_rates = {10, 21, 4, 0};
-        state.workstation_tag = "BENCH";
-    }
-    Scratch scratch;
-    fs::path data;
-    data::PlainWorkstationState state;
-};
-
-SeededYear& year() {
-    static SeededYear seeded;
+bench::SeededYear& year() {
+    static bench::SeededYear seeded(365, 400);
     return seeded;
 }
 
-// A bare store handle on a table of the set: same file, fields and tags, no rules.
-std::unique_ptr<TTzDbf> bare(const std::string& handle, const fs::path& file) {
-    const data::TableDef& def = data::tableDef(handle);
-    auto t = std::make_unique<TTzDbf>(handle);
-    t->DbfFileName = file.string();
-    t->DbfFields = def.fields;
-    t->IndexList = def.tags;
-    t->HideDeletedRecs = true;
-    return t;
-}
+std::unique_ptr<TTzDbf> bare(const std::string& handle, const fs::path& file) { return bench::bareHandle(handle, file); }
 
 void scopeTo(TTzDbf& lines, const std::string& key) {
     lines.SetWhileTo("");

@@ -380,6 +380,12 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string withExtension(const std::string& path, const char* extension) {
+    std::filesystem::path p(path);
+    p.replace_extension(extension);
+    return p.string();
+}
+
 std::string replacementOf(const std::string& path) { return path + ".korban-new"; }
 
 void renameOver(const std::string& from, const std::string& to) {

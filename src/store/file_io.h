@@ -137,6 +137,9 @@ std::string temporarySibling(const std::string& path);
 // and the answer is false. Throws CouldNotCreate for other failures.
 bool publishFile(const std::string& temporary, const std::string& path);
 
+// `path` with another extension (".dbt", ".mdx": a table's memo file and index).
+std::string withExtension(const std::string& path, const char* extension);
+
 // Whether a file of that name exists (one counted system call).
 bool fileExists(const std::string& path);
 

@@ -15,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string withExtension(const std::string& dbfPath, const char* ext) {
-    fs::path p(dbfPath);
-    p.replace_extension(ext);
-    return p.string();
-}
-
 // Field names are ASCII: folding a..z is all the comparison needs (no locale call per byte).
 bool equalsNoCase(std::string_view a, std::string_view b) {
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };

@@ -11,11 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string mdxPathOf(const std::string& dbfPath) {
-    fs::path p(dbfPath);
-    p.replace_extension(".mdx");
-    return resolveCaseInsensitive(p.string());
-}
+std::string mdxPathOf(const std::string& dbfPath) { return resolveCaseInsensitive(withExtension(dbfPath, ".mdx")); }
 
 }  // namespace
 

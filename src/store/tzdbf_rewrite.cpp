@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string withExtension(const std::string& dbfPath, const char* ext) {
-    fs::path p(dbfPath);
-    p.replace_extension(ext);
-    return resolveCaseInsensitive(p.string());
-}
-
 struct TableFiles {
     std::string dbf, dbt, mdx;
     // The .dbf last: once it is in place, the table is the new one.
@@ -118,7 +112,8 @@ void TTzDbf::finishReplacement(const std::string& path) {
         throw DbfError(ErrorCode::SharingViolation, "\"" + DbfFileName + "\"");
     if (stillNamed(file, path)) {
         const bool memo = table_.hasMemoFields();
-        TableFiles{path, memo ? withExtension(path, ".dbt") : "", withExtension(path, ".mdx")}.putReplacementsInPlace();
+        TableFiles{path, memo ? resolveCaseInsensitive(withExtension(path, ".dbt")) : "",
+                   resolveCaseInsensitive(withExtension(path, ".mdx"))}.putReplacementsInPlace();
     }
     file.unlock(File::kOpenGuard, 1);
 }
