@@ -3,6 +3,7 @@
 // fault switch; also with the write cut at a page boundary) and at random moments. After each
 // kill another process opens the table, `korban-dbf check` finds nothing, and the table holds
 // every committed change, plus at most the one change in flight, whole.
+#include "korban_test_paths.h"
 #include "read_paths.h"
 #include "store/file_io.h"
 #include "store/tzdbf.h"

@@ -1,5 +1,6 @@
 // The table handle: creation from a field list, typed fields, memo values, moves with
 // deleted records, filters and scopes, dataset events, pack/zap and the error mode.
+#include "korban_test_paths.h"
 #include "store/tzdbf.h"
 #include "store_test_util.h"
 
