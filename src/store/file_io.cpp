@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include "errors.h"
+#include "file_names.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -131,10 +132,22 @@ bool ofdLock(int fd, short type, std::uint64_t start, std::uint64_t length, bool
 }  // namespace
 
 File File::open(const std::string& path, Mode mode) {
-    const std::string actual = resolveCaseInsensitive(path);
     const bool rw = mode == Mode::ReadWrite;
+    const int flags = (rw ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    // The name as given first: looking the spelling up in the folder costs a round trip on a
+    // share, and is only needed when the name differs in case.
+    std::string actual = path;
     counted();
-    int fd = ::open(actual.c_str(), (rw ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    int fd = ::open(actual.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        if (auto found = findFile(path); found && *found != path) {
+            actual = *found;
+            counted();
+            fd = ::open(actual.c_str(), flags);
+        } else {
+            errno = ENOENT;
+        }
+    }
     if (fd < 0) fail(errno, "\"" + path + "\"");
     struct stat st {};
     counted();
@@ -411,7 +424,7 @@ bool stillNamed(const File& file, const std::string& path) {
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-std::string resolveCaseInsensitive(const std::string& path) {
+std::optional<std::string> findFile(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fileExists(path)) return path;
@@ -423,7 +436,9 @@ std::string resolveCaseInsensitive(const std::string& path) {
         const std::string candidate = entry.path().filename().string();
         if (strcasecmp(candidate.c_str(), name.c_str()) == 0) return entry.path().string();
     }
-    return path;
+    return std::nullopt;
 }
+
+std::string resolveCaseInsensitive(const std::string& path) { return findFile(path).value_or(path); }
 
 }  // namespace korban::store

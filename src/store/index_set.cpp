@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <map>
 
 namespace korban::store {
@@ -350,9 +351,86 @@ void IndexSet::refillUnique(int tag, const std::string& key, std::uint32_t excep
     }
 }
 
+namespace {
+
+std::int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How long entries read ahead serve a walk. A program's walk steps through them in
+// microseconds; a person stepping through a grid comes back later and reads the tag afresh.
+constexpr std::int64_t kAheadLifetimeNs = 100'000'000;
+// A walk's first read asks for a few entries (a ticket's lines and the one after them), later
+// reads for more, up to a bound that keeps each read within a page or two of the tag.
+constexpr std::uint32_t kFirstBatch = 8;
+constexpr std::uint32_t kMaxBatch = 256;
+
+}  // namespace
+
+std::optional<MdxEntry> IndexSet::step(int tag, const MdxEntry& from, bool forward) {
+    if (table_.file().localReads()) return forward ? mdx_.next(tag, from) : mdx_.prior(tag, from);
+    return stepAhead(tag, from, forward);
+}
+
+bool IndexSet::takeReached(std::uint32_t recno, char* buffer) {
+    const bool hit = recno != 0 && ahead_.reachedRecno == recno;
+    if (hit) std::copy(ahead_.reached.begin(), ahead_.reached.end(), buffer);
+    ahead_.reachedRecno = 0;
+    return hit;
+}
+
+// The walk sees the tag as it stood at the read of its entries, the way one statement of a
+// database sees the rows it read, and every record as it is when the step reaches it: one
+// another workstation gave another key since (or deleted, where the tag leaves deleted
+// records out) no longer agrees with its entry, and the tag is read again from `from`.
+std::optional<MdxEntry> IndexSet::stepAhead(int tag, const MdxEntry& from, bool forward) {
+    WalkAhead& a = ahead_;
+    a.reachedRecno = 0;
+    a.reached.resize(table_.recordLength());
+    const bool sameWalk =
+        a.tag == tag && a.forward == forward && a.from == from && steadyNs() - a.readAtNs < kAheadLifetimeNs;
+    if (sameWalk && a.next < a.entries.size()) {
+        const MdxEntry& e = a.entries[a.next];
+        if (e.recno <= table_.recordCount()) {
+            table_.readRecord(e.recno, a.reached.data());
+            const auto key = keyOf(tag, a.reached.data(), e.recno);
+            if (key && compareKeys(mdx_.tags()[tag].keyType, *key, e.key) == 0) {
+                a.from = e;
+                a.reachedRecno = e.recno;
+                ++a.next;
+                return e;
+            }
+        }
+    } else if (!sameWalk) {
+        a.batch = 0;
+    }
+    readAhead(tag, from, forward);
+    if (a.entries.empty()) return std::nullopt;
+    const MdxEntry& e = a.entries.front();
+    a.from = e;
+    a.next = 1;
+    if (e.recno <= table_.recordCount()) {
+        table_.readRecord(e.recno, a.reached.data());
+        a.reachedRecno = e.recno;
+    }
+    return e;
+}
+
+void IndexSet::readAhead(int tag, const MdxEntry& from, bool forward) {
+    WalkAhead& a = ahead_;
+    a.batch = a.batch == 0 ? kFirstBatch : std::min(a.batch * 4, kMaxBatch);
+    a.tag = tag;
+    a.forward = forward;
+    a.entries = forward ? mdx_.entriesAfter(tag, from, a.batch) : mdx_.entriesBefore(tag, from, a.batch);
+    a.next = 0;
+    a.readAtNs = steadyNs();
+}
+
 void IndexSet::rebuild(const Progress& progress) {
     // A fresh file from the stored tag definitions: nothing of the old trees is read, so a
     // damaged index is repaired as well as a sound one is rebuilt.
+    dropWalkAhead();
     const std::vector<TagInfo> infos = tagInfos();
     const std::string path = mdx_.path();
     const std::string fresh = replacementOf(path);

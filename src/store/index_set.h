@@ -84,6 +84,22 @@ public:
 
     MdxFile& file() { return mdx_; }
 
+    // A walk's step in a tag: the entry after (`forward`) or before `from`. On a local disk each
+    // step reads the tag as it stands, at no cost. On a network share, where every call of the
+    // index is a lock, a header read and an unlock over the network, a step reads the next
+    // entries in one call and the steps that follow closely take them in turn; each entry
+    // taken is checked against its record as stored, and one whose record no longer carries
+    // its key makes the step read the tag again. The record of the entry a step returns is
+    // then read already: takeReached hands it over.
+    std::optional<MdxEntry> step(int tag, const MdxEntry& from, bool forward);
+    // Copies the record `recno` when the last step read it on its way; false otherwise.
+    bool takeReached(std::uint32_t recno, char* buffer);
+    // Anything but a step (a seek, a move to an end, a write) reads the tag afresh.
+    void dropWalkAhead() {
+        ahead_.entries.clear();
+        ahead_.reachedRecno = 0;
+    }
+
     // Every tag against the records: structure, order, uniqueness, conditions, keys present
     // and only those. Problems in words; empty when the index is sound.
     std::vector<std::string> check();
@@ -111,10 +127,36 @@ private:
     void fill(const Progress& progress);
     void checkTag(int tag, std::uint32_t count, std::vector<std::string>& problems);
 
+    // Entries a walk read ahead on a share, and what goes with them (see step).
+    struct WalkAhead {
+        int tag = -1;
+        bool forward = true;
+        std::vector<MdxEntry> entries;  // in walk order, after `from`
+        std::size_t next = 0;
+        MdxEntry from;                  // the entry the next one follows
+        std::uint32_t batch = 0;        // entries the next read asks for
+        std::int64_t readAtNs = 0;      // steady clock
+        std::uint32_t reachedRecno = 0; // the record of the entry the last step returned
+        std::vector<char> reached;
+    };
+    std::optional<MdxEntry> stepAhead(int tag, const MdxEntry& from, bool forward);
+    void readAhead(int tag, const MdxEntry& from, bool forward);
+
     MdxFile mdx_;
     DbfFile& table_;
     TableLanguage language_;
     std::vector<Tag> tags_;
+    WalkAhead ahead_;
 };
+
+// For a handle that may have no index.
+inline void dropWalkAhead(const std::unique_ptr<IndexSet>& index) {
+    if (index) index->dropWalkAhead();
+}
+
+// A record a walk has just reached: handed over by the step that read it, else read.
+inline void readReached(IndexSet* index, const DbfFile& table, std::uint32_t recno, char* buffer) {
+    if (!index || !index->takeReached(recno, buffer)) table.readRecord(recno, buffer);
+}
 
 }  // namespace korban::store

@@ -58,6 +58,8 @@ int keyLengthOf(const TagInfo& tag) {
 
 std::uint32_t itemLengthOf(std::uint32_t keyLength) { return (keyLength + 3) / 4 * 4 + 4; }
 
+constexpr std::uint64_t kTagHeadersReadAtOnce = 65536;
+
 }  // namespace
 
 MdxFile::MdxFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -134,8 +136,11 @@ void writeTagHeader(std::uint8_t* th, const TagInfo& tag, std::uint32_t root) {
 }
 
 // The definition and layout of tag t as the tag table and its tag header give them.
+// `headers` holds the file's bytes from page `headersPage` on, read together for every tag (on
+// a share each read is a round trip); a tag header outside them is read by itself.
 std::pair<TagInfo, TagLayout> readTag(const Impl& f, const std::vector<std::uint8_t>& h, std::uint32_t t,
-                                      std::uint64_t fileSize) {
+                                      std::uint64_t fileSize, const std::vector<std::uint8_t>& headers,
+                                      std::uint32_t headersPage) {
     const std::uint32_t blockSize = f.blockSize();
     const auto inFile = [&](std::uint32_t page, std::uint64_t bytes) {
         return page >= kHeaderPages && static_cast<std::uint64_t>(page) * kPageSize + bytes <= fileSize;
@@ -152,7 +157,11 @@ std::pair<TagInfo, TagLayout> readTag(const Impl& f, const std::vector<std::uint
     lay.headerPage = get32(e + kEntryHeaderAt);
     if (!inFile(lay.headerPage, kTagHeaderBytes)) f.unreadable("tag " + info.name + " header lies outside the file");
     std::vector<std::uint8_t> th(kTagHeaderBytes);
-    f.file.readAt(static_cast<std::uint64_t>(lay.headerPage) * kPageSize, th.data(), th.size());
+    const std::uint64_t at = static_cast<std::uint64_t>(lay.headerPage - headersPage) * kPageSize;
+    if (lay.headerPage >= headersPage && at + kTagHeaderBytes <= headers.size())
+        std::copy_n(headers.data() + at, kTagHeaderBytes, th.data());
+    else
+        f.file.readAt(static_cast<std::uint64_t>(lay.headerPage) * kPageSize, th.data(), th.size());
     if (th[kTypeAt] != static_cast<std::uint8_t>(type)) f.unreadable("tag " + info.name + " header does not match its entry");
     lay.keyLength = get16(&th[kKeyLengthAt]);
     const bool lengthOk = info.keyType == KeyType::Character
@@ -217,8 +226,24 @@ MdxFile MdxFile::open(const std::string& path, bool writable) {
     if (h[kSlotSizeAt] != kTagEntrySize) f->unreadable("bad tag table entry size");
     const std::uint32_t tagCount = get16(&h[kTagCountAt]);
     if (tagCount > static_cast<std::uint32_t>(kMaxTags)) f->unreadable("more than 47 tags");
+    // The tag headers lie together after the tag table in files dBase and the store write.
+    std::uint32_t low = UINT32_MAX, high = 0;
     for (std::uint32_t t = 0; t < tagCount; ++t) {
-        auto [info, lay] = readTag(*f, h, t, size);
+        const std::uint32_t page = get32(&h[kTagTable + t * kTagEntrySize + kEntryHeaderAt]);
+        low = std::min(low, page);
+        high = std::max(high, page);
+    }
+    std::vector<std::uint8_t> headers;
+    if (tagCount > 1 && low >= kHeaderPages && high >= low) {
+        const std::uint64_t from = static_cast<std::uint64_t>(low) * kPageSize;
+        const std::uint64_t to = static_cast<std::uint64_t>(high) * kPageSize + kTagHeaderBytes;
+        if (to - from <= kTagHeadersReadAtOnce && to <= size) {
+            headers.resize(to - from);
+            headers.resize(f->file.readAt(from, headers.data(), headers.size()));
+        }
+    }
+    for (std::uint32_t t = 0; t < tagCount; ++t) {
+        auto [info, lay] = readTag(*f, h, t, size, headers, low);
         f->tags.push_back(std::move(info));
         f->layouts.push_back(lay);
     }

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "field_codec.h"
+#include "file_names.h"
 #include "index_set.h"
 #include "memo_file.h"
 
@@ -100,8 +101,9 @@ void TTzDbf::Open() {
 
 void TTzDbf::openFiles() {
     if (DbfFileName.empty()) throw DbfError(ErrorCode::FileNotFound, "[" + name_ + ".Open] (no file name)");
-    const std::string path = resolveCaseInsensitive(DbfFileName);
-    if (!fileExists(path)) {
+    const auto found = findFile(DbfFileName);
+    const std::string path = found.value_or(DbfFileName);
+    if (!found) {
         if (!CreateIfNotFound) throw DbfError(ErrorCode::FileNotFound, "\"" + DbfFileName + "\"");
         createTable();
     }
@@ -116,11 +118,12 @@ void TTzDbf::openFiles() {
         throw DbfError(ErrorCode::SharingViolation, "\"" + DbfFileName + "\"");
     }
     if (table_.hasMemoFields()) {
-        const std::string memoPath = resolveCaseInsensitive(withExtension(path, ".dbt"));
-        if (!fileExists(memoPath) && !ReadOnly)
-            memo_ = std::make_unique<MemoFile>(MemoFile::create(memoPath, fs::path(path).stem().string()));
+        const std::string named = withExtension(path, ".dbt");
+        const auto memoFound = findFile(named);
+        if (!memoFound && !ReadOnly)
+            memo_ = std::make_unique<MemoFile>(MemoFile::create(named, fs::path(path).stem().string()));
         else
-            memo_ = std::make_unique<MemoFile>(MemoFile::open(memoPath, !ReadOnly));
+            memo_ = std::make_unique<MemoFile>(MemoFile::open(memoFound.value_or(named), !ReadOnly));
     }
     buffer_ = table_.blankRecord();
     openIndex();
@@ -224,6 +227,7 @@ void TTzDbf::closeFiles() {
     table_.close();
     activeTag_ = -1;
     lastEntry_.reset();
+    dropWalkAhead(index_);
     filter_.reset();
     filterText_.clear();
     scope_.reset();
@@ -305,7 +309,7 @@ std::optional<std::uint32_t> TTzDbf::seekVisible(std::optional<std::uint32_t> st
             }
             record = chunk.data() + std::size_t(*r - chunkFirst) * length;
         } else {
-            table_.readRecord(*r, scratch_.data());
+            readReached(index_.get(), table_, *r, scratch_.data());
             record = scratch_.data();
         }
         if (scoped && !inScope(record, *r)) return std::nullopt;
@@ -319,6 +323,7 @@ std::optional<std::uint32_t> TTzDbf::seekVisible(std::optional<std::uint32_t> st
 }
 
 void TTzDbf::positionOn(std::optional<std::uint32_t> recno) {
+    dropWalkAhead(index_);
     memoCache_.clear();
     memoDirty_.clear();
     if (recno && (takeFound(*recno) || loadRecord(*recno))) {
@@ -371,7 +376,7 @@ std::optional<std::uint32_t> TTzDbf::scopeStart() {
     if (!inScope(rec.data(), scopeAnchor_)) return std::nullopt;
     std::optional<std::uint32_t> first = scopeAnchor_;
     for (auto p = orderStep(*first, Dir::Backward); p; p = orderStep(*p, Dir::Backward)) {
-        table_.readRecord(*p, rec.data());
+        readReached(index_.get(), table_, *p, rec.data());
         if (!inScope(rec.data(), *p)) break;
         first = p;
     }
@@ -399,7 +404,7 @@ void TTzDbf::Last() {
             std::optional<std::uint32_t> r = scopeAnchor_ ? std::optional<std::uint32_t>(scopeAnchor_) : std::nullopt;
             if (r && *r <= table_.refreshRecordCount()) {
                 for (; r; r = orderStep(*r, Dir::Forward)) {
-                    table_.readRecord(*r, rec.data());
+                    readReached(index_.get(), table_, *r, rec.data());
                     if (!inScope(rec.data(), *r)) break;
                     if (visible(rec.data(), *r)) last = r;
                 }
@@ -482,6 +487,7 @@ void TTzDbf::Refresh() {
         checkBrowseMode();
         table_.refreshRecordCount();
         memoCache_.clear();
+        dropWalkAhead(index_);
         if (recno_ != 0 && !loadRecord(recno_)) positionOn(std::nullopt);
         calcFields();
     });
@@ -661,6 +667,7 @@ bool TTzDbf::lockWithRetry(const std::function<bool()>& attempt, const LockEvent
 // The current record over the stored one; with an index, its keys move with it as one change
 // that a stop never leaves half done.
 void TTzDbf::writeRecord(const char* stored) {
+    dropWalkAhead(index_);
     if (index_)
         index_->rewriteRecord(recno_, stored, buffer_.data());
     else
@@ -735,6 +742,7 @@ bool TTzDbf::Post() {
     modified_ = false;
     bof_ = eof_ = false;
     lastEntry_.reset();
+    dropWalkAhead(index_);
     memoCache_.clear();
     calcFields();
     notify(DataEvent::DataSetChanged);

@@ -1,6 +1,7 @@
 // The index side of TTzDbf: the order of moves, seeking, and building, opening and rebuilding
 // the production index.
 #include "errors.h"
+#include "file_names.h"
 #include "index_set.h"
 #include "tzdbf.h"
 
@@ -53,7 +54,7 @@ std::optional<std::uint32_t> TTzDbf::orderStep(std::uint32_t from, Dir dir) {
         table_.readRecord(from, record.data());
         at = MdxEntry{index_->positionKey(activeTag_, record.data(), from), from};
     }
-    lastEntry_ = dir == Dir::Forward ? index_->file().next(activeTag_, at) : index_->file().prior(activeTag_, at);
+    lastEntry_ = index_->step(activeTag_, at, dir == Dir::Forward);
     if (lastEntry_ && lastEntry_->recno > table_.recordCount() && lastEntry_->recno > table_.refreshRecordCount())
         throw DbfError(ErrorCode::UnreadableIndex, "\"" + index_->path() + "\" (entry for record " +
                                                        std::to_string(lastEntry_->recno) + " beyond the table)");
@@ -76,6 +77,7 @@ void TTzDbf::positionOnFirstVisible() {
         index_.reset();
         activeTag_ = -1;
         lastEntry_.reset();
+        dropWalkAhead(index_);
         makeIndex(path, parseIndexList(IndexList));
         if (index_ && index_->tagCount() > 0) activeTag_ = 0;
         positionOn(seekVisible(orderFirst(), Dir::Forward, false));
@@ -88,14 +90,16 @@ void TTzDbf::openIndex() {
     GuardLock guard(table_.file(), File::kIndexGuard, ReadOnly ? LockKind::Read : LockKind::Write);
     activeTag_ = -1;
     lastEntry_.reset();
+    dropWalkAhead(index_);
     std::vector<TagSpec> specs;
     try {
         specs = parseIndexList(IndexList);
     } catch (const DbfError& e) {
         throw DbfError(ErrorCode::BadFieldList, "[" + name_ + ".IndexList] " + e.context());
     }
-    const std::string path = mdxPathOf(DbfFileName);
-    const bool exists = fileExists(path);
+    const auto found = findFile(withExtension(DbfFileName, ".mdx"));
+    const std::string path = found.value_or(withExtension(DbfFileName, ".mdx"));
+    const bool exists = found.has_value();
     if (specs.empty()) {
         // No tag list: use the production index the table says it has, never build one.
         if (exists && (table_.hasIndexFlag() || CreateIndex == CreateIndexMode::ciNever))
@@ -163,6 +167,7 @@ void TTzDbf::SetIndexTo(const std::string& indexFile) {
         index_.reset();
         activeTag_ = -1;
         lastEntry_.reset();
+        dropWalkAhead(index_);
         if (indexFile.find_first_not_of(' ') == std::string::npos) return;
         index_ = IndexSet::open(resolveCaseInsensitive(indexFile), table_, TableLang, !ReadOnly);
         if (index_->tagCount() > 0) activeTag_ = 0;
@@ -180,6 +185,7 @@ void TTzDbf::Reindex() {
         if (ShowProgress && OnProgress) progress = [&](int percent) { OnProgress(caption, percent); };
         index_->rebuild(progress);
         lastEntry_.reset();
+        dropWalkAhead(index_);
         positionOn(recno_ ? std::optional<std::uint32_t>(recno_) : std::nullopt);
     });
     notify(DataEvent::DataSetChanged);
@@ -209,6 +215,7 @@ void TTzDbf::SetOrderToTag(const std::string& tag) {
     guarded("SetOrderToTag", [&] {
         requireOpen("SetOrderToTag");
         lastEntry_.reset();
+        dropWalkAhead(index_);
         if (tag.find_first_not_of(' ') == std::string::npos) {
             activeTag_ = -1;
             return;
@@ -233,6 +240,7 @@ bool TTzDbf::seekKey(const std::string& key, int mode) {
             throw DbfError(ErrorCode::InvalidIndexOrder, "[" + name_ + ".Find] no active order (DBF=" + DbfFileName + ")");
         const auto seekMode = mode == 0 ? MdxFile::SeekMode::Partial
                               : mode == 1 ? MdxFile::SeekMode::Exact : MdxFile::SeekMode::Near;
+        dropWalkAhead(index_);
         const std::string k = index_->seekKey(activeTag_, key, mode == 1);
         bool hit = false;
         lastEntry_ = index_->file().seek(activeTag_, k, seekMode, &hit);

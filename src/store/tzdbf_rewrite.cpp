@@ -36,6 +36,7 @@ void TTzDbf::Zap() {
         prepareRewrite("Zap");
         rewriteFiles([](const char*) { return false; });
         lastEntry_.reset();
+        dropWalkAhead(index_);
         positionOn(std::nullopt);
     });
     notify(DataEvent::DataSetChanged);
@@ -46,6 +47,7 @@ void TTzDbf::Pack() {
         prepareRewrite("Pack");
         rewriteFiles([](const char* record) { return record[0] != '*'; });
         lastEntry_.reset();
+        dropWalkAhead(index_);
         positionOn(seekVisible(orderFirst(), Dir::Forward, false));
     });
     notify(DataEvent::DataSetChanged);

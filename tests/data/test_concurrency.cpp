@@ -3,6 +3,7 @@
 // everything sold, and every table and index checks clean afterwards.
 #include "korban_test_paths.h"
 #include "data_test_util.h"
+#include "store/read_paths.h"
 
 #include <gmock/gmock.h>
 
@@ -60,9 +61,21 @@ int sell(data::PlainWorkstationState state, const std::vector<std::int64_t>& art
     }
 }
 
-using TwoWorkstations = DataTest;
+// On both read paths: a data folder on the local disk, and one on a network share.
+class TwoWorkstations : public DataTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        store::File::setMappedReads(GetParam());
+        DataTest::SetUp();
+    }
+    void TearDown() override {
+        DataTest::TearDown();
+        store::File::setMappedReads(true);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Reads, TwoWorkstations, ::testing::Bool(), store::BothReadPaths::name);
 
-TEST_F(TwoWorkstations, SellAtTheSameTimeWithoutLosingNumbersLinesOrStock) {
+TEST_P(TwoWorkstations, SellAtTheSameTimeWithoutLosingNumbersLinesOrStock) {
     makeControl();
     std::vector<std::int64_t> articles;
     for (const char* ref : {"A", "B", "C", "D"}) articles.push_back(addArticle(ref, "1.50", 1, std::to_string(kStartStock)));
@@ -134,7 +147,7 @@ TEST_F(TwoWorkstations, SellAtTheSameTimeWithoutLosingNumbersLinesOrStock) {
     }
 }
 
-TEST_F(TwoWorkstations, WritesWaitForTheOtherWorkstationsRecordLock) {
+TEST_P(TwoWorkstations, WritesWaitForTheOtherWorkstationsRecordLock) {
     makeControl();
     dm->TB_MESAS1.Open();
     dm->TB_MESAS1.Append();

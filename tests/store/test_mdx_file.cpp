@@ -801,7 +801,11 @@ TEST_F(MdxDamage, KeysOutOfOrderStopAWalk) {
 
 // ---- two processes ----
 
-TEST(MdxConcurrency, TwoProcessesInsertingAtOnceLoseNothing) {
+// Sharing between processes, on a local disk and as on a network share.
+class MdxSharing : public BothReadPaths {};
+INSTANTIATE_TEST_SUITE_P(Reads, MdxSharing, ::testing::Bool(), BothReadPaths::name);
+
+TEST_P(MdxSharing, TwoProcessesInsertingAtOnceLoseNothing) {
     TempDir dir;
     const std::string path = dir.file("P.MDX");
     MdxFile::create(path, "P", std::vector<TagInfo>{charTag("NAME", 16), {"NUM", "N", "", KeyType::Numeric, 12, false, false}});
@@ -962,10 +966,6 @@ TEST(MdxCache, TwoHandlesSeeEachOthersChanges) {
         }
     }
 }
-
-// Sharing between processes, on a local disk and as on a network share.
-class MdxSharing : public BothReadPaths {};
-INSTANTIATE_TEST_SUITE_P(Reads, MdxSharing, ::testing::Bool(), BothReadPaths::name);
 
 // One process adds keys in order while the other reads all the time: every answer is the
 // file as it stood at one moment (the keys so far, none missing, none out of order).

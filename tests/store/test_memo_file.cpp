@@ -1,4 +1,5 @@
 #include "korban_test_paths.h"
+#include "read_paths.h"
 #include "store/errors.h"
 #include "store/file_io.h"
 #include "store/memo_file.h"
@@ -368,9 +369,23 @@ TEST_F(MemoFileTest, ReadsForeignMemoFilesAsDbfreadDoes) {
               "85-200  08/02/85\r\n    C-300-400 BOOK CASE                535.00 1\r\n");
 }
 
+// Memo files shared between processes, on a local disk and as on a network share.
+class MemoSharing : public MemoFileTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        MemoFileTest::SetUp();
+        File::setMappedReads(GetParam());
+    }
+    void TearDown() override {
+        File::setMappedReads(true);
+        MemoFileTest::TearDown();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Reads, MemoSharing, ::testing::Bool(), korban::store::BothReadPaths::name);
+
 // Each child appends its own memos to one .dbt through its own open file; the parent reads all
 // of them back.
-TEST_F(MemoFileTest, TwoProcessesAppendingAtOnceLoseNothing) {
+TEST_P(MemoSharing, TwoProcessesAppendingAtOnceLoseNothing) {
     const fs::path path = dir_ / "lineas.dbt";
     MemoFile::create(path.string(), "LINEAS");
     constexpr int kChildren = 2;

@@ -2,6 +2,7 @@
 // flag, scopes through the index, unique and descending tags, index upkeep on every change
 // (checked against a model and by CheckIndex), rebuilding, damage and foreign files.
 #include "korban_test_paths.h"
+#include "read_paths.h"
 #include "store/file_io.h"
 #include "store/tzdbf.h"
 #include "store_test_util.h"
@@ -62,6 +63,22 @@ protected:
         for (int i = 0; i < 6; ++i) add(t, i / 2 + 1, codes[i], refs[i]);
     }
 };
+
+// Workstations sharing the table, on both read paths: a local disk's shared mapping and a
+// network share's pread and locks.
+class IndexSharing : public IndexTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        IndexTest::SetUp();
+        File::setMappedReads(GetParam());
+    }
+    void TearDown() override {
+        File::setMappedReads(true);
+        IndexTest::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Reads, IndexSharing, ::testing::Bool(), BothReadPaths::name);
 
 TEST_F(IndexTest, OpeningBuildsEveryTagAndTheFirstTagIsTheOrder) {
     std::vector<std::string> made;
@@ -381,7 +398,7 @@ TEST_F(IndexTest, AFailedWriteIsFinishedByTheNextOpener) {
 
 // Both processes also find the table missing and create it at the same moment: one
 // creation wins, the other opens what it made, and the index is built once.
-TEST_F(IndexTest, TwoProcessesAppendUnderTheAppendLockAndLoseNothing) {
+TEST_P(IndexSharing, TwoProcessesAppendUnderTheAppendLockAndLoseNothing) {
     constexpr int kPerChild = 150;
     std::vector<pid_t> children;
     for (int c = 0; c < 2; ++c) {
@@ -423,7 +440,7 @@ TEST_F(IndexTest, TwoProcessesAppendUnderTheAppendLockAndLoseNothing) {
 
 // Another workstation holds a record: the post waits in 100 ms steps through its retry
 // handler and goes through once the lock is released; exclusive opening fails meanwhile.
-TEST_F(IndexTest, APostWaitsForAnotherProcessesRecordLock) {
+TEST_P(IndexSharing, APostWaitsForAnotherProcessesRecordLock) {
     { auto t = table(); t->Open(); fill(*t); }
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -469,7 +486,7 @@ TEST_F(IndexTest, APostWaitsForAnotherProcessesRecordLock) {
     exclusive->Open();  // alone now
 }
 
-TEST_F(IndexTest, ASecondHandleSeesPostedRecordsAtItsNextRead) {
+TEST_P(IndexSharing, ASecondHandleSeesPostedRecordsAtItsNextRead) {
     auto a = table();
     auto b = table();
     a->Open();
@@ -486,6 +503,45 @@ TEST_F(IndexTest, ASecondHandleSeesPostedRecordsAtItsNextRead) {
     EXPECT_TRUE(b->FindExact("101"));
     b->Last();
     EXPECT_EQ(b->FieldByName("CODIGO").AsInteger(), 101);
+}
+
+// A walk's steps meet what another workstation changed on their way: a record whose key moved
+// is met where its key now puts it, a deleted one is passed over. A record added ahead of the
+// walk is met at once on a local disk; on a share, where a walk's steps take the entries read
+// by one call, once the walk comes back after a pause.
+TEST_P(IndexSharing, AWalkMeetsOtherWorkstationsChangesOnItsWay) {
+    auto a = table();
+    auto b = table();
+    a->Open();
+    b->Open();
+    b->HideDeletedRecs = true;
+    for (int code : {10, 20, 30, 40, 50, 60}) add(*a, 1, code, "");
+    a->SetOrderToTag("CODIGO");
+    b->SetOrderToTag("CODIGO");
+    std::vector<int> seen;
+    const auto at = [&] { return static_cast<int>(b->FieldByName("CODIGO").AsInteger()); };
+    for (b->First(); !b->Eof(); b->Next()) {
+        seen.push_back(at());
+        if (at() != 20) continue;
+        ASSERT_TRUE(a->FindExact("30"));
+        a->Edit();
+        a->FieldByName("CODIGO").SetAsInteger(65);
+        ASSERT_TRUE(a->Post());
+        ASSERT_TRUE(a->FindExact("40"));
+        a->Delete();
+    }
+    EXPECT_THAT(seen, ElementsAre(10, 20, 50, 60, 65));
+    EXPECT_THAT(a->CheckIndex(), IsEmpty());
+
+    ASSERT_TRUE(b->FindExact("50"));
+    b->Next();
+    ASSERT_EQ(at(), 60);
+    add(*a, 2, 62, "");
+    usleep(150 * 1000);
+    b->Next();
+    EXPECT_EQ(at(), 62);
+    b->Next();
+    EXPECT_EQ(at(), 65);
 }
 
 // Tables and indexes written by other dBase-family software open, walk in key order, seek and
