@@ -1,16 +1,23 @@
 // Sort and pack over the sample bar: deleted records gone for the administrator and kept for a
 // restricted user, a table another workstation holds stopping the run there, a missing index
 // rebuilt, the exclusive-access test refusing the run, every handle closed and shared after it,
-// every table sound for korban-dbf.
+// every table sound for korban-dbf, and a pack killed half way leaving each table as before or
+// as after.
 #include "maintenance/sort_pack.h"
 #include "maintenance_fixture.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
 
 using namespace korban;
 using namespace korban::maintenance;
 using korban::testing::CheckAllTables;
+using korban::testing::InChild;
 using korban::testing::Snapshot;
 using korban::testing::TableHolder;
 
@@ -190,4 +197,70 @@ TEST_F(SortPackTest, HandlesLeftOpenOrExclusiveByACallerEndClosedAndShared) {
     expectAllClosedAndShared();
     EXPECT_EQ(run.run(false).outcome, SortOutcome::Done);
     expectAllClosedAndShared();
+}
+
+// A workstation switched off in the middle of a pack: each table must be found as it was
+// before (deleted records and all) or as it is after (only the live ones, in their order),
+// with an index that agrees with it.
+TEST_F(SortPackTest, KilledRunLeavesEachTableAsBeforeOrAsAfter) {
+    const fs::path lines = fileOf("TB_CDTO_DET");
+    // A busy table: the seeded lines many times over, one in three deleted.
+    {
+        RawTable t = RawTable::read(lines);
+        const std::vector<std::string> seeded = t.records;
+        ASSERT_FALSE(seeded.empty());
+        t.records.clear();
+        for (int i = 0; t.records.size() < 150000; ++i) {
+            std::string r = seeded[static_cast<std::size_t>(i) % seeded.size()];
+            r[0] = i % 3 == 0 ? '*' : ' ';
+            t.records.push_back(r);
+        }
+        t.write(lines);
+        fs::remove(fs::path(lines).replace_extension(".mdx"));
+        tables->TB_CDTO_DET.Open();   // builds the index from the handle's tags
+        tables->TB_CDTO_DET.Close();
+    }
+    const fs::path pristine = folder.path() / "pristine";
+    fs::copy(dataPath(), pristine, fs::copy_options::recursive);
+    const RawTable before = RawTable::read(lines);
+    const std::vector<std::string> after = before.live();
+
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(InChild([&] {
+                  SortAndPack run(*tables, shell, probe);
+                  _exit(run.run(false).outcome == SortOutcome::Done ? 0 : 1);
+              }),
+              0);
+    const auto whole = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(RawTable::read(lines).records, after);
+
+    std::mt19937 random(15);
+    int sawBefore = 0, sawAfter = 0;
+    for (int round = 0; round < 8; ++round) {
+        fs::remove_all(dataPath());
+        fs::copy(pristine, dataPath(), fs::copy_options::recursive);
+        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
+            whole * (0.1 + 0.8 * std::uniform_real_distribution<double>(0, 1)(random)));
+        const pid_t pid = fork();
+        if (pid == 0) {
+            SortAndPack run(*tables, shell, probe);
+            run.run(false);
+            _exit(0);
+        }
+        std::this_thread::sleep_for(delay);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+
+        // The next workstation to open the table finds it whole.
+        tables->TB_CDTO_DET.Open();
+        tables->TB_CDTO_DET.Close();
+        const std::vector<std::string> found = RawTable::read(lines).records;
+        const bool asBefore = found == before.records, asAfter = found == after;
+        EXPECT_TRUE(asBefore || asAfter) << "round " << round << ": " << found.size() << " records, before "
+                                         << before.records.size() << ", after " << after.size();
+        sawBefore += asBefore;
+        sawAfter += asAfter;
+        EXPECT_EQ(CheckAllTables(dataPath()), "") << "round " << round;
+    }
+    std::printf("killed runs: %d found the lines as before, %d as after\n", sawBefore, sawAfter);
 }
