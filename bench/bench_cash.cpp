@@ -13,11 +13,10 @@
 #include "cash/till_table.h"
 #include "cash/tprn_r_cajas.h"
 
-#include "data/sample_data.h"
-#include "data/table_defs.h"
+#include "bench_seed.h"
+
 #include "data/tdm_tablas.h"
 #include "reports/report_output.h"
-#include "store/errors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +26,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 using namespace korban;
 using cash::Money;
@@ -36,49 +34,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kYear = 2026;
+constexpr int kYear = bench::SeededYear::kYear;
 
-int envNumber(const char* name, int fallback) {
-    const char* text = std::getenv(name);
-    const int value = text ? std::atoi(text) : 0;
-    return value > 0 ? value : fallback;
-}
-
+// The seeded year with its tills, payments out and collections, seeded day by day after the
+// sales. Its kept folder has a variable of its own: a folder seeded with the sales alone has
+// no tills to refresh.
 struct SeededYear {
-    SeededYear() {
-        store::setErrorMode(store::ErrorMode::Catch);
-        std::string pattern = (fs::temp_directory_path() / "korban-bench-cash-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::exit(2);
-        scratch = pattern;
-        const char* kept = std::getenv("KORBAN_BENCH_CASH_DATA");
-        data = kept && *kept ? fs::path(kept) : scratch / "Datos";
-        const int days = envNumber("KORBAN_BENCH_DAYS", 365);
-        lastDay = store::Date::fromYmd(kYear, 1, 1).addDays(days - 1);
-        if (!fs::exists(data / "control.dbf")) {
-            cash::CashSeeder tills(lastDay);
-            data::SeedOptions options;
-            options.dataFolder = data;
-            options.year = kYear;
-            options.days = days;
-            options.ticketsPerDay = envNumber("KORBAN_BENCH_TICKETS", 400);
-            options.afterDay = [&](data::TDM_TABLAS& dm, store::Date day) { tills.day(dm, day); };
-            std::fprintf(stderr, "seeding %d days x %d tickets into %s ...\n", days, options.ticketsPerDay, data.c_str());
-            const auto s = data::seedDataFolder(options);
-            std::fprintf(stderr, "seeded %d tickets, %d tills\n", s.tickets, tills.summary().tills);
-        }
-        state.app_folder = scratch;
-        state.data_folder = data;
-        state.setWorkDate(lastDay);
-        state.vat_rates = {10, 21, 4, 0};
-        state.workstation_tag = "BENCH";
+    SeededYear() : lastDay(bench::SeededYear::lastSeededDay(365)), tills(lastDay), seeded(plan()) {
+        seeded.state.setWorkDate(lastDay);
+        if (tills.summary().tills > 0) std::fprintf(stderr, "with %d tills\n", tills.summary().tills);
     }
-    ~SeededYear() {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
+    bench::SeedPlan plan() {
+        bench::SeedPlan p;
+        p.keptFolder = "KORBAN_BENCH_CASH_DATA";
+        p.afterDay = [this](data::TDM_TABLAS& dm, store::Date day) { tills.day(dm, day); };
+        return p;
     }
-    fs::path scratch, data;
+    data::PlainWorkstationState& state() { return seeded.state; }
+
     store::Date lastDay;
-    data::PlainWorkstationState state;
+    cash::CashSeeder tills;
+    bench::SeededYear seeded;
 };
 
 SeededYear& year() {
@@ -110,21 +86,12 @@ void openSources(data::TDM_TABLAS& dm) {
     }
 }
 
-std::unique_ptr<TTzDbf> bare(const std::string& handle, const fs::path& file) {
-    const data::TableDef& def = data::tableDef(handle);
-    auto t = std::make_unique<TTzDbf>(handle);
-    t->DbfFileName = file.string();
-    t->DbfFields = def.fields;
-    t->IndexList = def.tags;
-    t->HideDeletedRecs = true;
-    t->Open();
-    return t;
-}
+using bench::openedBareHandle;
 
 // ------------------------------------------------------------------ the refresh
 
 void BM_TillRefresh(benchmark::State& st) {
-    data::TDM_TABLAS dm(year().state);
+    data::TDM_TABLAS dm(year().state());
     openSources(dm);
     const OpenTill till = lastTill(dm);
     cash::TillTable table(dm, [] { return std::string("23:59:00"); });
@@ -142,13 +109,13 @@ void BM_TillRefresh(benchmark::State& st) {
 // till record written once.
 struct BareTables {
     BareTables() {
-        const fs::path data = year().data, years = data / std::to_string(kYear);
-        headers = bare("TB_CDTO_CAB", years / "datos_dc.dbf");
-        payments = bare("TB_PAGOS", years / "datos_cj.dbf");
-        pending = bare("TB_IMPAGADOS", data / "datos_i.dbf");
-        collected = bare("TB_PAGADOS", data / "datos_ip.dbf");
-        methods = bare("TB_FPAGOS", data / "datos_fp.dbf");
-        tills = bare("TB_CAJA", years / "datos_cd.dbf");
+        const fs::path data = year().seeded.data, years = year().seeded.years();
+        headers = openedBareHandle("TB_CDTO_CAB", years / "datos_dc.dbf");
+        payments = openedBareHandle("TB_PAGOS", years / "datos_cj.dbf");
+        pending = openedBareHandle("TB_IMPAGADOS", data / "datos_i.dbf");
+        collected = openedBareHandle("TB_PAGADOS", data / "datos_ip.dbf");
+        methods = openedBareHandle("TB_FPAGOS", data / "datos_fp.dbf");
+        tills = openedBareHandle("TB_CAJA", years / "datos_cd.dbf");
     }
     std::unique_ptr<TTzDbf> headers, payments, pending, collected, methods, tills;
 };
@@ -166,7 +133,7 @@ double seekAndWalk(TTzDbf& t, const char* tag, const char* dateField, const char
 
 void BM_TillRefresh_BareStore(benchmark::State& st) {
     BareTables b;
-    data::TDM_TABLAS dm(year().state);
+    data::TDM_TABLAS dm(year().state());
     const OpenTill till = lastTill(dm);
     const store::Date day = year().lastDay;
     double sales = 0;
@@ -227,7 +194,7 @@ double filteredWalk(TTzDbf& t, const char* tag, const std::string& filter, const
 
 void BM_TillRefresh_FilteredWalk(benchmark::State& st) {
     BareTables b;
-    data::TDM_TABLAS dm(year().state);
+    data::TDM_TABLAS dm(year().state());
     const OpenTill till = lastTill(dm);
     const std::string d = year().lastDay.dmy();
     const std::string byDate = "FECHA =CTOD('" + d + "')";
@@ -245,7 +212,7 @@ void BM_TillRefresh_FilteredWalk(benchmark::State& st) {
 // ------------------------------------------------------------------ the year's list of tills
 
 void BM_TillListFirstPage(benchmark::State& st) {
-    data::TDM_TABLAS dm(year().state);
+    data::TDM_TABLAS dm(year().state());
     cash::TillTable table(dm, [] { return std::string(); });
     table.open();
     const store::Date from = store::Date::fromYmd(kYear, 1, 1), to = store::Date::fromYmd(kYear, 12, 31);
@@ -258,11 +225,11 @@ void BM_TillListFirstPage(benchmark::State& st) {
 }
 
 void BM_TillListPdf(benchmark::State& st) {
-    data::TDM_TABLAS dm(year().state);
+    data::TDM_TABLAS dm(year().state());
     cash::TillTable table(dm, [] { return std::string(); });
     table.open();
     const store::Date from = store::Date::fromYmd(kYear, 1, 1), to = store::Date::fromYmd(kYear, 12, 31);
-    const QString pdf = QString::fromStdString((year().scratch / "cajas.pdf").string());
+    const QString pdf = QString::fromStdString((year().seeded.scratch() / "cajas.pdf").string());
     std::size_t tills = 0;
     for (auto _ : st) {
         std::vector<cash::Till> list = table.between(from, to);

@@ -13,9 +13,9 @@
 #include "catalogue/party_statistics.h"
 #include "catalogue/tf_articulos.h"
 
-#include "data/sample_data.h"
+#include "bench_seed.h"
+
 #include "data/tdm_tablas.h"
-#include "store/errors.h"
 #include "store/tzdbf.h"
 #include "ui/message_service.h"
 #include "ui/record_search.h"
@@ -26,66 +26,28 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 using namespace korban;
-namespace fs = std::filesystem;
+using bench::secondsSince;
 
 namespace {
 
-constexpr int kYear = 2026;
 constexpr int kArticles = 5000;
 
-int envNumber(const char* name, int fallback) {
-    const char* text = std::getenv(name);
-    const int value = text ? std::atoi(text) : 0;
-    return value > 0 ? value : fallback;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
+// The seeded year with 5,000 articles, the tables the forms work on and the catalogue's
+// settings (prices with VAT included).
 struct SeededYear {
-    SeededYear() {
-        store::setErrorMode(store::ErrorMode::Catch);
-        std::string pattern = (fs::temp_directory_path() / "korban-bench-catalogue-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::exit(2);
-        scratch = pattern;
-        const char* kept = std::getenv("KORBAN_BENCH_DATA");
-        data = kept && *kept ? fs::path(kept) : scratch / "Datos";
-        if (!fs::exists(data / "control.dbf")) {
-            data::SeedOptions options;
-            options.dataFolder = data;
-            options.year = kYear;
-            options.days = envNumber("KORBAN_BENCH_DAYS", 365);
-            options.ticketsPerDay = envNumber("KORBAN_BENCH_TICKETS", 400);
-            std::fprintf(stderr, "seeding %d days x %d tickets into %s ...\n", options.days, options.ticketsPerDay,
-                         data.c_str());
-            data::seedDataFolder(options);
-        }
-        state.app_folder = scratch;
-        state.data_folder = data;
-        state.setWorkDate(store::Date::fromYmd(kYear, 12, 31));
-        state.vat_rates = {10, 21, 4, 0};
-        state.price_mode = "I";
-        state.workstation_tag = "BENCH";
-        tables = std::make_unique<data::TDM_TABLAS>(state);
+    SeededYear() : seeded(365, 400) {
+        seeded.state.price_mode = "I";
+        tables = std::make_unique<data::TDM_TABLAS>(seeded.state);
         fillArticles();
-        settings.dataFolder = QString::fromStdString(data.string());
-        settings.appFolder = QString::fromStdString(scratch.string());
-        settings.vatRates = state.vat_rates;
-        settings.priceMode = state.price_mode;
+        settings.dataFolder = QString::fromStdString(seeded.data.string());
+        settings.appFolder = QString::fromStdString(seeded.scratch().string());
+        settings.vatRates = seeded.state.vat_rates;
+        settings.priceMode = seeded.state.price_mode;
         settings.searchMode = "A";
-    }
-    ~SeededYear() {
-        tables.reset();
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
     }
 
     // Articles with made-up descriptions until the file holds 5,000 of them.
@@ -104,8 +66,7 @@ struct SeededYear {
         a.Close();
     }
 
-    fs::path scratch, data;
-    data::PlainWorkstationState state;
+    bench::SeededYear seeded;                      // destroyed last: the tables close first
     std::unique_ptr<data::TDM_TABLAS> tables;
     catalogue::CatalogueSettings settings;
     int articles = 0;

@@ -8,24 +8,21 @@
 // Settings (environment): KORBAN_BENCH_DATA, a data folder seeded once and kept (seeded here
 // when it has no control record yet; the benchmark adds sales to it); KORBAN_BENCH_DAYS (365)
 // and KORBAN_BENCH_TICKETS (400 a day) size the seeded year.
+#include "bench_seed.h"
+
 #include "app/data_bridge.h"
-#include "data/sample_data.h"
 #include "data/tdm_tablas.h"
 #include "sales/charge_model.h"
 #include "sales/terminal_model.h"
-#include "store/errors.h"
 #include "ui/message_service.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 using namespace korban;
 using store::TTzDbf;
@@ -33,15 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kYear = 2026;
 constexpr int kTable = 7;
 const std::int64_t kArticles[] = {21, 27, 35, 44, 58, 62};
-
-int envNumber(const char* name, int fallback) {
-    const char* text = std::getenv(name);
-    const int value = text ? std::atoi(text) : 0;
-    return value > 0 ? value : fallback;
-}
 
 class Workstation : public app::Workstation {
 public:
@@ -51,51 +41,33 @@ public:
     app::WorkstationState state_;
 };
 
+// The seeded year and the settings of a terminal that prints its ticket to a file and opens
+// the drawer after each sale.
 struct SeededYear {
-    SeededYear() {
-        store::setErrorMode(store::ErrorMode::Catch);
-        std::string pattern = (fs::temp_directory_path() / "korban-bench-charge-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::exit(2);
-        scratch = pattern;
-        const char* kept = std::getenv("KORBAN_BENCH_DATA");
-        data = kept && *kept ? fs::path(kept) : scratch / "Datos";
-        if (!fs::exists(data / "control.dbf")) {
-            data::SeedOptions options;
-            options.dataFolder = data;
-            options.year = kYear;
-            options.days = envNumber("KORBAN_BENCH_DAYS", 365);
-            options.ticketsPerDay = envNumber("KORBAN_BENCH_TICKETS", 400);
-            std::fprintf(stderr, "seeding %d days x %d tickets into %s ...\n", options.days, options.ticketsPerDay,
-                         data.c_str());
-            data::seedDataFolder(options);
-        }
+    SeededYear() : seeded(365, 400) {
         app::WorkstationState& s = workstation.state_;
-        s.app_folder = scratch.string() + "/";
-        s.data_folder = data.string();
-        s.setWorkDate(store::Date::fromYmd(kYear, 12, 31));
+        s.app_folder = seeded.scratch().string() + "/";
+        s.data_folder = seeded.data.string();
+        s.setWorkDate(seeded.state.work_date);
         s.shift_code = "U";
         s.operator_number = 1;
         s.operator_fixed = "S";
         s.fixed_prices = "S";
         s.auto_ticket = "S";
         s.drawer_after_sale = "S";
-        s.ticket_port = (scratch / "ticket.prn").string();
+        s.ticket_port = (seeded.scratch() / "ticket.prn").string();
         s.kitchen_port = s.bar_port = s.display_port = "Nada";
         s.ticket_config = "SSSSSSSSSSSSSSSSSSNS5";
         s.zone_tables = {"20", "15", "0", "0"};
         s.zone_names = {"SALON", "TERRAZA", "", ""};
         s.zone_increase = {"0", "0", "0", "0"};
-        s.vat_rates = {10, 21, 4, 0};
+        s.vat_rates = seeded.state.vat_rates;
         s.price_mode = "I";
-        s.workstation_tag = "BENCH";
+        s.workstation_tag = seeded.state.workstation_tag;
         std::ofstream(s.ticket_port).flush();
         view.attach(&workstation);
     }
-    ~SeededYear() {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    }
-    fs::path scratch, data;
+    bench::SeededYear seeded;
     Workstation workstation;
     app::DataStateView view;
 };
@@ -148,30 +120,21 @@ void BM_ChargeSixLinesInCash(benchmark::State& state) {
 }
 BENCHMARK(BM_ChargeSixLinesInCash)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-std::unique_ptr<TTzDbf> bare(const std::string& handle, const fs::path& file) {
-    const data::TableDef& def = data::tableDef(handle);
-    auto t = std::make_unique<TTzDbf>(handle);
-    t->DbfFileName = file.string();
-    t->DbfFields = def.fields;
-    t->IndexList = def.tags;
-    t->HideDeletedRecs = true;
-    t->Open();
-    return t;
-}
+using bench::openedBareHandle;
 
 // The same writes and reads with bare handles: no rules, no messages, the ticket's lines
 // written as plain text.
 void BM_ChargeRawStore(benchmark::State& state) {
-    const fs::path yearFolder = year().data / std::to_string(kYear);
+    const fs::path yearFolder = year().seeded.years();
     Terminal t;
     t.readyToCharge();   // one stored sale of six lines to charge again and again
     const std::int64_t ticket = t.model->ticketNumber();
     t.model->escapeTable();
     t.model->close();
-    auto header = bare("TB_CDTO_CAB", yearFolder / "datos_dc.dbf");
-    auto lines = bare("TB_CDTO_DET", yearFolder / "datos_dl.dbf");
-    auto states = bare("TB_MESAS1", yearFolder / "DATOS_M1.dbf");
-    auto list = bare("TB_CMESAS1", yearFolder / "datos_ms1.dbf");
+    auto header = openedBareHandle("TB_CDTO_CAB", yearFolder / "datos_dc.dbf");
+    auto lines = openedBareHandle("TB_CDTO_DET", yearFolder / "datos_dl.dbf");
+    auto states = openedBareHandle("TB_MESAS1", yearFolder / "DATOS_M1.dbf");
+    auto list = openedBareHandle("TB_CMESAS1", yearFolder / "datos_ms1.dbf");
     header->SetOrderToTag("DATOS_1");
     lines->SetOrderToTag("DATOS_1");
     states->SetOrderToTag("DATOS_1");
