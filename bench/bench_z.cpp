@@ -209,12 +209,13 @@ void BM_Z_Sqlite(benchmark::State& st) {
 
 // ------------------------------------------------------------------ the filter and the working table
 
-// The working table of the old way: one record per article, the sums in its fields.
+// The working table of the old way: one record per article, the sums in its fields. IVA holds
+// the line's rate (10, 21), as the sale lines do.
 std::unique_ptr<TTzDbf> workingTable(const fs::path& file) {
     auto t = std::make_unique<TTzDbf>("temp");
     t->DbfFileName = file.string();
     t->DbfFields = {"CODIGO,N,6,0",     "R_CODIGO,C,6,0",   "REFERENCIA,C,13,0", "DESCRIPCIO,C,50,0",
-                    "FAMILIA,N,3,0",    "IVA,N,1,0",        "TT_CDTO_EU,N,12,2", "UDS_CDTO,N,11,2",
+                    "FAMILIA,N,3,0",    "IVA,N,2,0",        "TT_CDTO_EU,N,12,2", "UDS_CDTO,N,11,2",
                     "UDS_CON,N,11,2",   "CON_PROPIO,N,12,2", "UDS_INVI,N,11,2",  "INVITACION,N,12,2"};
     t->IndexList = {"DATOS_1,F,F,r_codigo", ""};
     return t;

@@ -1,5 +1,6 @@
 #include "query_forms.h"
 
+#include "cash_summary_window.h"
 #include "tf_consope.h"
 #include "tf_g_esta.h"
 #include "z_windows.h"
@@ -30,8 +31,15 @@ int summaryKindOf(app::Workstation& workstation) {
 }  // namespace
 
 SummaryWindows QueryWindows(data::TDM_TABLAS& tables, app::Workstation& workstation, ui::MessageService& messages) {
-    return {{"Tf_cajaz", zWindow<Tf_cajaz>(tables, workstation, messages)},
-            {"Tf_cajafz", zWindow<Tf_cajafz>(tables, workstation, messages)}};
+    SummaryWindows windows = {{"Tf_cajaz", zWindow<Tf_cajaz>(tables, workstation, messages)},
+                              {"Tf_cajafz", zWindow<Tf_cajafz>(tables, workstation, messages)}};
+    for (const CashSummaryKind& kind : CashSummaryKinds())
+        windows[kind.formName] = [&tables, &workstation, &messages, &kind](QWidget* parent) {
+            devices::Devices devices(workstation.state(), messages);
+            CashSummaryWindow window(kind, tables, workstation.state(), messages, devices.channel(), parent);
+            window.exec();
+        };
+    return windows;
 }
 
 void OpenConsope(QWidget* parent, app::Workstation& workstation, data::TDM_TABLAS& tables, ui::MessageService& messages,

@@ -5,6 +5,7 @@
 // that the port is not defined. Messages go through the message service.
 #pragma once
 
+#include "ticket_port_output.h"   // PrintOutcome, one definition for every cash printout
 #include "till_printout.h"
 
 #include "app/workstation_state.h"
@@ -23,13 +24,6 @@ class MessageService;
 }
 
 namespace korban::cash {
-
-enum class PrintOutcome {
-    Printed,
-    PortNotDefined,   // message shown
-    NotReady,         // communication error shown
-    WriteFailed,      // write error shown (also: no printer at all for "USB")
-};
 
 // The receipt-printer bytes of a printout: initialisation as a line, the title after five
 // blanks, the subtitle, each pair as label, a blank and value, then eight empty lines and the
