@@ -20,6 +20,19 @@ namespace {
 
 QString amountText(Money m) { return QString::fromStdString(FormatTrimmed(m)) + QStringLiteral(" €"); }
 
+// A bar's label in lines short enough for its column, then its amount: the axis elides a line
+// that does not fit rather than wrapping it.
+QString categoryLabel(const ChartBar& bar, int perLine, bool crowded) {
+    QStringList lines;
+    for (const QString& word : bar.label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty() && lines.back().size() + 1 + word.size() <= perLine) lines.back() += QLatin1Char(' ') + word;
+        else lines << word;
+    }
+    // Ten bars leave no room for the euro sign; the axis on the left says what the figures are.
+    lines << (crowded ? QString::fromStdString(FormatTrimmed(bar.amount)) : amountText(bar.amount));
+    return lines.join(QStringLiteral("<br>"));
+}
+
 QChart* freshChart(QChartView* view, const SummaryChart& chart) {
     auto* c = new QChart;
     c->setTitle(chart.title);
@@ -57,6 +70,9 @@ void ShowBarChart(QChartView* view, const SummaryChart& chart) {
     QStringList categories;
     double low = 0, high = 0;
     const int count = static_cast<int>(chart.bars.size());
+    // Under about 110 pixels a bar, the labels go in a smaller font and the amounts lose the
+    // euro sign, so nothing is cut.
+    const bool crowded = count > 0 && (count > 6 || view->width() / count < 110);
     for (int i = 0; i < count; ++i) {
         const ChartBar& bar = chart.bars[static_cast<std::size_t>(i)];
         auto* set = new QBarSet(bar.label);
@@ -64,7 +80,7 @@ void ShowBarChart(QChartView* view, const SummaryChart& chart) {
         set->setBorderColor(bar.colour.darker(130));
         for (int j = 0; j < count; ++j) *set << (j == i ? bar.amount.toDouble() : 0.0);
         series->append(set);
-        categories << bar.label + QLatin1Char('\n') + amountText(bar.amount);
+        categories << categoryLabel(bar, crowded ? 8 : 14, crowded);
         low = std::min(low, bar.amount.toDouble());
         high = std::max(high, bar.amount.toDouble());
     }
@@ -72,7 +88,7 @@ void ShowBarChart(QChartView* view, const SummaryChart& chart) {
     auto* axisX = new QBarCategoryAxis;
     axisX->append(categories);
     QFont small = axisX->labelsFont();
-    small.setPointSize(count > 6 ? 7 : 8);
+    small.setPointSize(count > 6 ? 6 : crowded ? 7 : 8);
     axisX->setLabelsFont(small);
     c->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
@@ -80,6 +96,7 @@ void ShowBarChart(QChartView* view, const SummaryChart& chart) {
     if (high <= low) high = low + 1;
     axisY->setRange(low < 0 ? low * 1.1 : 0, high * 1.1);
     axisY->setLabelFormat(QStringLiteral("%.0f"));
+    axisY->setTitleText(QStringLiteral("Euros"));
     axisY->applyNiceNumbers();
     axisY->setLabelsFont(small);
     c->addAxis(axisY, Qt::AlignLeft);

@@ -98,7 +98,7 @@ void setLine(reports::TPRN_TICKET_VARIOS& report, int number, const std::string&
 }  // namespace
 
 std::string SummaryMethodName(int code, const std::map<int, std::string>& names) {
-    if (code == 0) return "EFECTIVO";
+    if (code == 0) return fixedWidth("EFECTIVO", 12);
     const auto found = names.find(code);
     if (found == names.end()) return std::string(12, ' ');
     return fixedWidth(takeChars(found->second, 13), 12);

@@ -20,8 +20,8 @@ class TPRN_TICKET_VARIOS;
 
 namespace korban::cash {
 
-// A payment method as the day summary prints it: code 0 is "EFECTIVO"; any other code its
-// name in TB_FPAGOS cut to 13 characters and padded to 12, or 12 blanks when it has none.
+// A payment method as the day summary prints it, in 12 columns: code 0 is "EFECTIVO"; any
+// other code its name in TB_FPAGOS cut to 13 characters, or 12 blanks when it has none.
 std::string SummaryMethodName(int code, const std::map<int, std::string>& names);
 // "Turno   : T.Único", "Turno   : T. de Mañana", ... for the workstation's shift.
 std::string SummaryShiftLine(const std::string& shift);

@@ -141,6 +141,7 @@ QWidget* CashSummaryWindow::buildPeriod() {
         methods_->setObjectName("CheckBox1");
         methods_->setAccessibleName(methods_->text());
         methods_->setMinimumHeight(48);
+        methods_->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 26px; height: 26px; }"));
         connect(methods_, &QCheckBox::toggled, this, [this](bool on) { query_.printMethods = on; });
         h->addWidget(methods_);
     }
@@ -200,7 +201,8 @@ QWidget* CashSummaryWindow::buildWaiters() {
     tabs_->setAccessibleName(QStringLiteral("Resumen por Vendedores"));
     auto* page = new QWidget(tabs_);
     auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(40, 8, 40, 8);
+    grid->setContentsMargins(60, 8, 20, 8);
+    grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(2);
     QLabel* heading = caption(QStringLiteral("Ventas Realizadas"), page, "lb_ventas");
     heading->setAlignment(Qt::AlignRight);
@@ -220,6 +222,7 @@ QWidget* CashSummaryWindow::buildWaiters() {
         waiterLabels_.emplace_back(name, amount);
     }
     grid->setRowStretch(kMaxWaiterLines + 1, 1);
+    grid->setColumnStretch(2, 1);   // the amounts stand next to their names
     tabs_->addTab(page, QStringLiteral("Resumen"));
     tabs_->addTab(chartPage({}, "Chart_vendedores", 0), QStringLiteral("Gráficos"));
     return tabs_;

@@ -5,3 +5,7 @@
 #include <QString>
 
 void SaveCashForms(const QString& out);
+
+// The cash summaries: every window with a result, its chart tabs, the family pie, the day
+// summary's roll report and the family page report.
+void SaveCashSummaryForms(const QString& out);

@@ -179,6 +179,10 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
+    if (argc > 2 && QString::fromLatin1(argv[2]) == QLatin1String("resumenes")) {   // only the cash summaries
+        SaveCashSummaryForms(QDir(out).absolutePath());
+        return 0;
+    }
     store::setErrorMode(store::ErrorMode::Catch);
     QTemporaryDir home;
     Bar bar(home.path().toStdString());
@@ -204,5 +208,6 @@ int main(int argc, char** argv) {
     SaveMaintenanceForms(QDir(out).absolutePath());
     tools::SaleShots(QDir(out).absolutePath());
     SaveCashForms(QDir(out).absolutePath());
+    SaveCashSummaryForms(QDir(out).absolutePath());
     return 0;
 }
