@@ -2,6 +2,7 @@
 // tests, benchmarks and the demo. DIR is the data folder (the one holding control.dbf).
 #include "data/sample_data.h"
 #ifdef KORBAN_SEED_CASH
+#include "cash/cash_summary_seed.h"
 #include "cash/till_seed.h"
 #endif
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
                 const korban::store::Date last = day.addDays(options.days - 1);
                 cash = std::make_unique<korban::cash::CashSeeder>(last < yearEnd ? last : yearEnd);
             }
+            korban::cash::SpreadSeededSales(dm, day);
             cash->day(dm, day);
         };
     }
