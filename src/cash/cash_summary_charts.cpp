@@ -61,7 +61,7 @@ QChartView* MakeSummaryChartView(const QString& name, QWidget* parent) {
     return view;
 }
 
-void ShowBarChart(QChartView* view, const SummaryChart& chart) {
+void ShowBarChart(QChartView* view, const SummaryChart& chart, int width) {
     QChart* c = freshChart(view, chart);
     // One set per bar, holding its value only in its own category, so each bar has its colour
     // and stands centred over its label.
@@ -72,7 +72,7 @@ void ShowBarChart(QChartView* view, const SummaryChart& chart) {
     const int count = static_cast<int>(chart.bars.size());
     // Under about 110 pixels a bar, the labels go in a smaller font and the amounts lose the
     // euro sign, so nothing is cut.
-    const bool crowded = count > 0 && (count > 6 || view->width() / count < 110);
+    const bool crowded = count > 0 && (count > 6 || (width > 0 ? width : view->width()) / count < 110);
     for (int i = 0; i < count; ++i) {
         const ChartBar& bar = chart.bars[static_cast<std::size_t>(i)];
         auto* set = new QBarSet(bar.label);

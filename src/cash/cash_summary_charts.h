@@ -17,8 +17,9 @@ namespace korban::cash {
 
 // An empty chart view of that object name.
 QChartView* MakeSummaryChartView(const QString& name, QWidget* parent);
-// Replaces what the view shows by the bars of `chart`.
-void ShowBarChart(QChartView* view, const SummaryChart& chart);
+// Replaces what the view shows by the bars of `chart`. `width`: the room the view will have
+// (a view on a tab not yet shown has no size of its own yet); 0 takes the view's width.
+void ShowBarChart(QChartView* view, const SummaryChart& chart, int width = 0);
 // Replaces what the view shows by a pie of `chart`'s bars (slices below zero are left out).
 void ShowPieChart(QChartView* view, const SummaryChart& chart);
 

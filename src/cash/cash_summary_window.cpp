@@ -333,8 +333,10 @@ void CashSummaryWindow::print() { query_.print(); }
 
 void CashSummaryWindow::showResult() {
     const std::vector<SummaryChart> charts = query_.charts();
+    // Charts on tabs are sized by their tab widget, the shown page or not.
+    const int room = tabs_ ? tabs_->width() - 60 : 0;
     for (std::size_t i = 0; i < charts_.size(); ++i)
-        ShowBarChart(charts_[i], i < charts.size() ? charts[i] : SummaryChart{});
+        ShowBarChart(charts_[i], i < charts.size() ? charts[i] : SummaryChart{}, room);
     switch (query_.kind().grouping) {
         case SummaryGrouping::Totals:
         case SummaryGrouping::Taxes:

@@ -5,6 +5,7 @@
 
 #include "app/data_bridge.h"
 #include "cash/cash_summary_print.h"
+#include "cash/cash_summary_seed.h"
 #include "cash/cash_summary_window.h"
 #include "cash/till_seed.h"
 #include "data/sample_data.h"
@@ -78,6 +79,7 @@ void SaveCashSummaryForms(const QString& out) {
     std::unique_ptr<cash::CashSeeder> cashSeed;
     seed.afterDay = [&cashSeed, today](data::TDM_TABLAS& dm, store::Date day) {
         if (!cashSeed) cashSeed = std::make_unique<cash::CashSeeder>(today);
+        cash::SpreadSeededSales(dm, day);
         cashSeed->day(dm, day);
     };
     data::seedDataFolder(seed);
