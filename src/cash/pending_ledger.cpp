@@ -117,7 +117,7 @@ store::TTzDbf& PendingLedger::table(PendingTab tab) {
     return tab == PendingTab::Pending ? dm_.TB_IMPAGADOS : dm_.TB_PAGADOS;
 }
 
-bool PendingLedger::open() {
+bool PendingLedger::open(bool readLists) {
     store::ErrorModeScope catching(store::ErrorMode::Catch);
     try {
         for (PendingTab tab : {PendingTab::Pending, PendingTab::Collected}) {
@@ -134,6 +134,7 @@ bool PendingLedger::open() {
     opened_ = true;
     pending_.order = PendingOrder::Date;
     collected_.order = PendingOrder::Date;
+    if (!readLists) return true;
     reload();
     for (PendingTab tab : {PendingTab::Pending, PendingTab::Collected}) setCurrent(tab, 0);
     return true;
@@ -379,26 +380,36 @@ LedgerOutcome PendingLedger::pay(const Offer& offer, Money amount) {
     return out;
 }
 
-LedgerOutcome PendingLedger::paySale(const Offer& offer, Money amount) {
+LedgerOutcome PendingLedger::collect(const PendingRow& seen, Money amount) {
+    store::ErrorModeScope catching(store::ErrorMode::Catch);
     store::TTzDbf& t = dm_.TB_IMPAGADOS;
-    const std::uint32_t recno = offer.item.recno;
-    HeldLocks held(t);
-    if (!waitFor(lockWaitMs, [&] { return t.RLock(recno); })) return LedgerOutcome::refused(kLockedTitle, lockedText(false));
-    held.add(recno);
-    const std::optional<PendingRow> now = reread(t, recno);
-    if (!now || now->TIPO != offer.item.TIPO || now->N_ALBARAN != offer.item.N_ALBARAN || now->ANO != offer.item.ANO)
-        return LedgerOutcome::refused(kChangedTitle, kGoneText);
-    if (now->PTE_EU != offer.item.PTE_EU)
-        return LedgerOutcome::refused(kChangedTitle, "Otro puesto ha cambiado el pendiente de la venta " +
-                                                         now->N_ALBARAN + ": ahora es " + euros(now->PTE_EU) +
-                                                         ". No se ha cobrado nada; revise el pago.");
-    // The receipt's total is the client's as on file now, this item as it was before.
-    const std::vector<PendingRow> others = clientItems(offer.client);
-    Money before;
-    for (const PendingRow& r : others) before += r.PTE_EU;
-    applyToItem(*now, amount);
-    receipt_ = PaymentReceipt{PaymentKind::Sale, offer.client, before, amount};
+    try {
+        HeldLocks held(t);
+        if (!waitFor(lockWaitMs, [&] { return t.RLock(seen.recno); }))
+            return LedgerOutcome::refused(kLockedTitle, lockedText(false));
+        held.add(seen.recno);
+        const std::optional<PendingRow> now = reread(t, seen.recno);
+        if (!now || now->TIPO != seen.TIPO || now->N_ALBARAN != seen.N_ALBARAN || now->ANO != seen.ANO)
+            return LedgerOutcome::refused(kChangedTitle, kGoneText);
+        if (now->PTE_EU != seen.PTE_EU)
+            return LedgerOutcome::refused(kChangedTitle, "Otro puesto ha cambiado el pendiente de la venta " +
+                                                             now->N_ALBARAN + ": ahora es " + euros(now->PTE_EU) +
+                                                             ". No se ha cobrado nada; revise el pago.");
+        applyToItem(*now, std::min(amount, now->PTE_EU));
+    } catch (const std::exception& e) {
+        return LedgerOutcome::refused(kWriteTitle, e.what());
+    }
     return {true, {}, {}};
+}
+
+LedgerOutcome PendingLedger::paySale(const Offer& offer, Money amount) {
+    const LedgerOutcome out = collect(offer.item, amount);
+    if (!out.ok) return out;
+    // The receipt shows what is stored: the client's items as on file now, plus this payment.
+    Money left;
+    for (const PendingRow& r : clientItems(offer.client)) left += r.PTE_EU;
+    receipt_ = PaymentReceipt{PaymentKind::Sale, offer.client, left + amount, amount};
+    return out;
 }
 
 LedgerOutcome PendingLedger::payClient(const Offer& offer, Money amount) {

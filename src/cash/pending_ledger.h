@@ -88,9 +88,10 @@ public:
     PendingLedger(const PendingLedger&) = delete;
     PendingLedger& operator=(const PendingLedger&) = delete;
 
-    // Opens both tables and reads the lists (pending by sale date, collections by collection
-    // date). False when a table cannot be opened.
-    bool open();
+    // Opens both tables and, unless `readLists` is false (a tool that only collects), reads
+    // the lists (pending by sale date, collections by collection date). False when a table
+    // cannot be opened.
+    bool open(bool readLists = true);
     void close();
     bool isOpen() const { return opened_; }
 
@@ -143,6 +144,10 @@ public:
     // removes the client filter.
     LedgerOutcome pay(const Offer& offer, Money amount);
     const std::optional<PaymentReceipt>& receipt() const { return receipt_; }
+    // Collects `amount` (at most what `seen` owes) of one item as it was read: the item locked,
+    // read again and compared, the collection written when WritesCollection says so. The
+    // lists and the receipt are left as they are (korban-seed collects this way).
+    LedgerOutcome collect(const PendingRow& seen, Money amount);
     void forgetReceipt() { receipt_.reset(); }
 
     // ---- Changes of one record ----

@@ -117,7 +117,10 @@ void Tf_impagados::build() {
     commands_ = new QWidget(this);
     commands_->setObjectName(QStringLiteral("pn_navegador"));
     auto* bar = new QHBoxLayout(commands_);
-    bar->setContentsMargins(4, 0, 4, 0);
+    bar->setContentsMargins(2, 0, 2, 0);
+    bar->setSpacing(3);
+    // Twelve commands in one row of a 1024 screen: a smaller type, so no caption is cut.
+    commands_->setStyleSheet(QStringLiteral("QPushButton { font-size: 11pt; padding: 4px 5px; min-width: 44px; }"));
     struct Command {
         const char* name;
         QString caption, hint;
@@ -179,7 +182,7 @@ void Tf_impagados::build() {
     status->addWidget(status1_, 1);
     status->addWidget(status0_, 1);
     root->addLayout(status);
-    resize(1000, 700);
+    resize(1020, 720);
     (new ui::WindowPin(this))->centerWhenShown(parentWidget());
 }
 

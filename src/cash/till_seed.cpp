@@ -1,7 +1,9 @@
 #include "till_seed.h"
 
 #include "date_walk.h"
+#include "pending_ledger.h"
 #include "till_figures.h"
+#include "till_payments_rules.h"
 #include "till_table.h"
 
 #include "data/tdm_tablas.h"
@@ -43,62 +45,58 @@ void CashSeeder::day(data::TDM_TABLAS& dm, store::Date day) {
     }
 }
 
+// A movement as TF_Pcaja stores it: the amount as typed in the window's mode.
+void CashSeeder::movement(store::TTzDbf& p, store::Date day, const std::string& shift, int provider,
+                          const char* text, MovementMode mode, const std::string& typed) {
+    const TypedAmount amount = StoredMovementAmount(mode, typed, true, Money());
+    if (!amount.ok()) throw std::runtime_error("korban-seed: " + amount.error);
+    p.Append();
+    p.FieldByName("FECHA").SetAsDate(day);
+    p.FieldByName("TURNO").SetAsString(shift);
+    if (provider) p.FieldByName("PROVEEDOR").SetAsInteger(provider);
+    p.FieldByName("CONCEPTO").SetAsString(text);
+    p.FieldByName("IMPORTE_EU").SetAsString(amount.value->text(2));
+    p.Post();
+}
+
 void CashSeeder::payments(data::TDM_TABLAS& dm, store::Date day, const std::string& shift) {
     store::TTzDbf& p = opened(dm.TB_PAGOS);
     const int count = pick(0, 2);
     for (int i = 0; i < count; ++i) {
-        p.Append();
-        p.FieldByName("FECHA").SetAsDate(day);
-        p.FieldByName("TURNO").SetAsString(shift);
-        p.FieldByName("PROVEEDOR").SetAsInteger(pick(1, 5));
-        p.FieldByName("CONCEPTO").SetAsString(kConcepts[pick(0, 5)]);
-        p.FieldByName("IMPORTE_EU").SetAsString(Money::fromUnits(pick(500, 8000) * 100).text(2));
-        p.Post();
+        const int provider = pick(1, 5);
+        const char* text = kConcepts[pick(0, 5)];
+        movement(p, day, shift, provider, text, MovementMode::PaymentOut, Money::fromUnits(pick(500, 8000) * 100).text(2));
         ++summary_.paymentsOut;
     }
-    // Now and then change is brought from the bank: stored negative, it raises the till.
+    // Now and then change is brought from the bank: a cash in, stored negative, it raises the till.
     if (pick(1, 10) == 1) {
-        p.Append();
-        p.FieldByName("FECHA").SetAsDate(day);
-        p.FieldByName("TURNO").SetAsString(shift);
-        p.FieldByName("CONCEPTO").SetAsString("INGRESO CAMBIO BANCO");
-        p.FieldByName("IMPORTE_EU").SetAsString(pick(0, 1) ? "-50.00" : "-100.00");
-        p.Post();
+        movement(p, day, shift, 0, "INGRESO CAMBIO BANCO", MovementMode::CashIn, pick(0, 1) ? "50" : "100");
         ++summary_.cashIns;
     }
 }
 
-// Pending sales of earlier days collected today: whole, or a part of the first one.
+// Pending sales of earlier days collected today, through the pending ledger the window uses:
+// whole, or a part of the first one.
 void CashSeeder::collections(data::TDM_TABLAS& dm, store::Date day, const std::string& shift) {
     store::TTzDbf& pending = opened(dm.TB_IMPAGADOS);
-    store::TTzDbf& paid = opened(dm.TB_PAGADOS);
+    opened(dm.TB_PAGADOS);
     std::vector<std::uint32_t> due;
     WalkDates(pending, kPendingByDate, day.addDays(-60), day.addDays(-1), [&](store::TTzDbf& t) {
         if (pick(1, 20) == 1) due.push_back(t.RecNo());
     });
+    app::WorkstationState station;
+    station.setWorkDate(day);
+    station.shift_code = shift;
+    PendingLedger ledger(dm, station);
+    if (!ledger.open(false)) throw std::runtime_error("korban-seed: the pending files cannot be opened");
     bool partial = pick(1, 4) == 1;
     for (std::uint32_t recno : due) {
         if (!pending.Go(recno)) continue;
-        const Money owed = Money::parse(pending.FieldByName("PTE_EU").AsString());
-        const Money taken = partial ? owed.scaled(1, 2).rounded(2) : owed;
-        paid.Append();
-        for (const char* field : {"TIPO", "N_ALBARAN", "CLIENTE"})
-            paid.FieldByName(field).SetAsString(pending.FieldByName(field).AsString());
-        paid.FieldByName("FECHA").SetAsDate(pending.FieldByName("FECHA").AsDate());
-        paid.FieldByName("FECHA_C").SetAsDate(day);
-        paid.FieldByName("ANO").SetAsString(std::to_string(day.year()));
-        paid.FieldByName("TURNO").SetAsString(shift);
-        paid.FieldByName("PTE_EU").SetAsString((owed - taken).text(2));
-        paid.FieldByName("TOTAL_EU").SetAsString(taken.text(2));
-        paid.Post();
-        if (partial) {
-            pending.Edit();
-            pending.FieldByName("PTE_EU").SetAsString((owed - taken).text(2));
-            pending.Post();
-            partial = false;
-        } else {
-            pending.Delete();
-        }
+        const PendingRow item = ReadPendingRow(pending);
+        const Money taken = partial ? item.PTE_EU.scaled(1, 2).rounded(2) : item.PTE_EU;
+        const LedgerOutcome out = ledger.collect(item, taken);
+        if (!out.ok) throw std::runtime_error("korban-seed: " + out.error);
+        partial = false;
         ++summary_.collections;
     }
 }

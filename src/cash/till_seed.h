@@ -5,6 +5,8 @@
 // The last day's tills stay open. The same options always give the same data.
 #pragma once
 
+#include "till_payments_rules.h"
+
 #include "store/types.h"
 
 #include <cstdint>
@@ -13,6 +15,9 @@
 
 namespace korban::data {
 class TDM_TABLAS;
+}
+namespace korban::store {
+class TTzDbf;
 }
 
 namespace korban::cash {
@@ -37,6 +42,8 @@ public:
 
 private:
     void payments(data::TDM_TABLAS& dm, store::Date day, const std::string& shift);
+    void movement(store::TTzDbf& p, store::Date day, const std::string& shift, int provider, const char* text,
+                  MovementMode mode, const std::string& typed);
     void collections(data::TDM_TABLAS& dm, store::Date day, const std::string& shift);
     void till(data::TDM_TABLAS& dm, store::Date day, const std::string& shift);
     int pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <random>
 
 using namespace korban;
@@ -281,6 +282,38 @@ TEST_F(Ledger, WritesCollectionOnlyForAnotherDay) {
     EXPECT_FALSE(cash::WritesCollection(day(10), day(10)));
     EXPECT_TRUE(cash::WritesCollection(day(9), day(10)));
     EXPECT_TRUE(cash::WritesCollection(day(10, 3, 2013), day(10)));
+}
+
+TEST_F(Ledger, FilesReadBackByDbfread) {
+    int status = 0;
+    korban::testing::run("/usr/bin/python3 -c 'import dbfread' 2>&1", &status);
+    if (status != 0) GTEST_SKIP() << "python3-dbfread is not installed";
+    item("1", "MUÑOZ", day(1), "10.00");
+    item("2", "MUÑOZ", day(2), "20.00");
+    item("3", "MUÑOZ", day(3), "30.00", "45.00");
+    closeAll();
+    {
+        cash::PendingLedger ledger(*dm, station);
+        ASSERT_TRUE(ledger.open());
+        ASSERT_TRUE(ledger.pay(*ledger.offer(PaymentKind::Client), m("35")).ok);
+    }
+    const std::string script = folder.file("pending.py");
+    std::ofstream(script) << "import sys, dbfread\n"
+                             "for f in sys.argv[1:]:\n"
+                             "    for r in dbfread.DBF(f, encoding='cp850'):\n"
+                             "        c = r['FECHA_C'].strftime('%d/%m/%Y') if r['FECHA_C'] else '-'\n"
+                             "        print(r['TIPO'], r['N_ALBARAN'].strip(), r['ANO'], r['CLIENTE'].strip(), c, r['TURNO'],\n"
+                             "              '%.2f' % r['PTE_EU'], '%.2f' % r['TOTAL_EU'])\n";
+    const std::string read = korban::testing::run("/usr/bin/python3 '" + script + "' '" +
+                                                      (state.dataFolder() / "datos_i.dbf").string() + "' '" +
+                                                      (state.dataFolder() / "datos_ip.dbf").string() + "' 2>&1",
+                                                  &status);
+    ASSERT_EQ(status, 0) << read;
+    EXPECT_EQ(read,
+              "A 3 2014 MUÑOZ - T 25.00 45.00\n"
+              "A 1 2014 MUÑOZ 10/03/2014 M 0.00 10.00\n"
+              "A 2 2014 MUÑOZ 10/03/2014 M 0.00 20.00\n"
+              "A 3 2014 MUÑOZ 10/03/2014 M 25.00 5.00\n");
 }
 
 }  // namespace

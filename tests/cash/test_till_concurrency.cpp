@@ -1,6 +1,7 @@
 // Two workstations (two processes) on one till file at once: opening the same date and shift
 // many times over gives one record each, and a close racing a refresh and float edits at the
 // other workstation loses nothing either wrote; the file and its index check clean.
+#include "cash_processes.h"
 #include "cash_test_util.h"
 
 #include "cash/till_figures.h"
@@ -16,44 +17,12 @@
 using namespace korban;
 using cash::Money;
 using korban::testing::CashTest;
+using korban::testing::together;
 
 namespace {
 
 constexpr int kDays = 120;
 constexpr int kFloatEdits = 150;
-
-// Runs `work` in `count` child processes released together; returns their exit statuses.
-std::vector<int> together(int count, const std::function<int(int)>& work) {
-    int go[2];
-    if (pipe(go) != 0) return {};
-    std::vector<pid_t> children;
-    for (int w = 0; w < count; ++w) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(go[1]);
-            char start;
-            if (read(go[0], &start, 1) != 1) _exit(20);
-            try {
-                _exit(work(w));
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "workstation %d: %s\n", w, e.what());
-                _exit(30);
-            }
-        }
-        children.push_back(pid);
-    }
-    close(go[0]);
-    const std::string start(static_cast<std::size_t>(count), 'G');
-    if (write(go[1], start.data(), start.size()) != static_cast<ssize_t>(start.size())) return {};
-    close(go[1]);
-    std::vector<int> statuses;
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    }
-    return statuses;
-}
 
 using TwoWorkstations = CashTest;
 
