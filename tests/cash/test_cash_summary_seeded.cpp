@@ -57,15 +57,15 @@ std::string SummaryText(const cash::CashSummary& s, const cash::FamilySummary& f
     return out.str();
 }
 
-template <typename Slots>
-Money sum(const Slots& slots) {
+template <typename Amounts>
+Money sum(const Amounts& amounts) {
     Money total;
-    for (const auto& v : slots) total += v;
+    for (const auto& v : amounts) total += v;
     return total;
 }
-Money sumMap(const std::map<int, Money>& slots) {
+Money sumMap(const std::map<int, Money>& amounts) {
     Money total;
-    for (const auto& [k, v] : slots) total += v;
+    for (const auto& [k, v] : amounts) total += v;
     return total;
 }
 
