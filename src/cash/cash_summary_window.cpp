@@ -7,6 +7,7 @@
 #include "reports/tqr_standard_preview.h"
 #include "ui/dialog_frame.h"
 #include "ui/message_service.h"
+#include "command_button.h"
 #include "ui/touch_button.h"
 #include "ui/window_pin.h"
 
@@ -42,14 +43,6 @@ QLabel* caption(const QString& text, QWidget* parent, const char* name = nullptr
     if (name) label->setObjectName(QString::fromLatin1(name));
     label->setAccessibleName(text.trimmed());
     return label;
-}
-
-ui::TouchButton* button(const char* name, const QString& text, const QString& hint, QWidget* parent) {
-    auto* b = new ui::TouchButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setMinimumSize(130, 52);
-    return b;
 }
 
 QString periodCaption(SummaryPeriod period) {
@@ -301,21 +294,21 @@ QWidget* CashSummaryWindow::buildButtons() {
     auto* row = new QWidget(this);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 4, 0, 0);
-    auto* accept = button("Btn_aceptar", QStringLiteral("Consultar"), QStringLiteral("Comenzar la consulta"), row);
+    auto* accept = commandButton("Btn_aceptar", QStringLiteral("Consultar"), QStringLiteral("Comenzar la consulta"), row);
     h->addWidget(accept);
     connect(accept, &QPushButton::clicked, this, &CashSummaryWindow::runQuery);
     if (query_.canPrint()) {
         const bool families = query_.kind().grouping == SummaryGrouping::Families;
-        print_ = button(query_.kind().grouping == SummaryGrouping::Waiters ? "Btn_Imprimirt" : "Btn_Imprimir",
-                        QStringLiteral("Imprimir"),
-                        families ? QStringLiteral("Consulta Impresa de la Venta actual por la Impresora de Barra (2ª)")
-                                 : QStringLiteral("Impresión por ticket de los resultados obtenidos"),
-                        row);
+        print_ = commandButton(query_.kind().grouping == SummaryGrouping::Waiters ? "Btn_Imprimirt" : "Btn_Imprimir",
+                               QStringLiteral("Imprimir"),
+                               families ? QStringLiteral("Consulta Impresa de la Venta actual por la Impresora de Barra (2ª)")
+                                        : QStringLiteral("Impresión por ticket de los resultados obtenidos"),
+                               row);
         h->addWidget(print_);
         connect(print_, &QPushButton::clicked, this, &CashSummaryWindow::print);
     }
     h->addStretch(1);
-    auto* leave = button("btn_cancelar", QStringLiteral("Salir"), QStringLiteral("Salir del módulo de ventas"), row);
+    auto* leave = commandButton("btn_cancelar", QStringLiteral("Salir"), QStringLiteral("Salir del módulo de ventas"), row);
     h->addWidget(leave);
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);
     return row;

@@ -7,6 +7,7 @@
 #include "reports/tqr_standard_preview.h"
 #include "ui/dialog_frame.h"
 #include "ui/message_service.h"
+#include "command_button.h"
 #include "ui/touch_button.h"
 #include "ui/window_pin.h"
 
@@ -44,14 +45,6 @@ QLabel* caption(const QString& text, QWidget* parent, int width = 0, Qt::Alignme
     label->setAccessibleName(text.trimmed());
     if (width) label->setFixedWidth(width);
     return label;
-}
-
-ui::TouchButton* button(const char* name, const QString& text, const QString& hint, QWidget* parent) {
-    auto* b = new ui::TouchButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setMinimumSize(130, 52);
-    return b;
 }
 
 }  // namespace
@@ -167,12 +160,12 @@ QWidget* ZWindow::buildButtons() {
     auto* row = new QWidget(this);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 4, 0, 0);
-    auto* accept = button("Btn_aceptar", QStringLiteral("Consultar"), QStringLiteral("Comenzar la consulta"), row);
-    print_ = button("Btn_Imprimir", QStringLiteral("Imprimir"),
+    auto* accept = commandButton("Btn_aceptar", QStringLiteral("Consultar"), QStringLiteral("Comenzar la consulta"), row);
+    print_ = commandButton("Btn_Imprimir", QStringLiteral("Imprimir"),
                     QStringLiteral("Consulta Impresa de la Venta actual por la Impresora de Barra (2ª)"), row);
-    ticket_ = button("Btn_Imprimirt", QStringLiteral("Ticket"),
+    ticket_ = commandButton("Btn_Imprimirt", QStringLiteral("Ticket"),
                      QStringLiteral("Impresión por ticket de los resultados obtenidos"), row);
-    auto* leave = button("btn_cancelar", QStringLiteral("Salir"), QStringLiteral("Salir del módulo de ventas"), row);
+    auto* leave = commandButton("btn_cancelar", QStringLiteral("Salir"), QStringLiteral("Salir del módulo de ventas"), row);
     h->addWidget(accept);
     h->addWidget(print_);
     h->addWidget(ticket_);
