@@ -49,6 +49,7 @@ const std::array<PortRole, 4>& PortRoles();
 class ParametersModel {
 public:
     ParametersModel(Workstation& workstation, data::TDM_TABLAS& tables, ui::MessageService& messages);
+    Workstation& workstation() { return workstation_; }
     ~ParametersModel();
     ParametersModel(const ParametersModel&) = delete;
     ParametersModel& operator=(const ParametersModel&) = delete;

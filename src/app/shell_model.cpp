@@ -1,5 +1,7 @@
 #include "shell_model.h"
 
+#include "module_hooks.h"
+
 #include "daily_copy.h"
 #include "folders.h"
 #include "settings.h"
@@ -338,6 +340,9 @@ void ShellModel::afterDateShift() {
 void ShellModel::tick() {
     status_.cp_red = state_.isNetwork();
     if (services_.trimMemory) services_.trimMemory();
+    // The modules' warnings are asked every 15 seconds: they may read files of the data folder.
+    if (moduleHooks().statusNotice && state_.startup_complete && noticeTicks_++ % 15 == 0)
+        status_.module_notice = moduleHooks().statusNotice(state_);
     changed();
 }
 

@@ -75,6 +75,7 @@ struct ShellStatus {
     bool cp_no = false;
     bool cp_red = false;
     bool hints = true;
+    std::string module_notice;   // a module's warning (unsent fiscal records); empty: none
 };
 
 struct MenuView {
@@ -163,6 +164,7 @@ private:
     std::vector<std::string> printers_;
     bool timerEnabled_ = false;
     int summaryKind_ = 0;
+    int noticeTicks_ = 0;
     DrawerAction drawer_;
     DataRepair dataRepair_;
 };

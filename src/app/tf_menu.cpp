@@ -1,5 +1,7 @@
 #include "tf_menu.h"
 
+#include "module_hooks.h"
+
 #include "data_bridge.h"
 #include "drawer_report.h"
 #include "menu_pictures.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -18,9 +21,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QScroller>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -293,6 +298,13 @@ QWidget* TfMenu::buildSubMenu() {
     texts->addSpacing(10);
     texts->addWidget(informationText_);
     texts->addStretch(1);
+    // The producer's declaration of the invoicing system, when the fiscal module lends it.
+    declaration_ = new ui::TouchButton(QStringLiteral("Declaración responsable"), information_);
+    declaration_->setObjectName("btn_declaracion");
+    declaration_->setAccessibleName(QStringLiteral("Declaración responsable"));
+    declaration_->setVisible(false);
+    connect(declaration_, &QPushButton::clicked, this, [this] { showDeclaration(); });
+    texts->addWidget(declaration_, 0, Qt::AlignLeft);
     texts->addWidget(close);
     lbTorre_ = new QLabel(information_);
     lbTorre_->setObjectName("LB_TORRE");
@@ -324,7 +336,34 @@ void TfMenu::buildStatusBar() {
                       QStringLiteral("Copia de Seguridad automática Desactivada"));
     cpRed_ = indicator(bar, "CP_RED", NetworkPicture(16), QStringLiteral("RED LOCAL"),
                        QStringLiteral("Equipo funcionando en modo RED LOCAL"));
+    notice_ = new QLabel(bar);
+    notice_->setObjectName("lb_aviso");
+    notice_->setAccessibleName(QStringLiteral("Aviso"));
+    notice_->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold; padding: 0 8px;"));
+    notice_->setVisible(false);
+    bar->addPermanentWidget(notice_);
     for (QWidget* w : {cpSi_, cpNo_, cpRed_}) bar->addPermanentWidget(w);
+}
+
+void TfMenu::showDeclaration() {
+    if (!moduleHooks().declarationText) return;
+    QDialog dialog(this);
+    dialog.setObjectName("TF_Declaracion");
+    dialog.setWindowTitle(QStringLiteral("Declaración responsable"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QTextBrowser(&dialog);
+    text->setObjectName("texto_declaracion");
+    text->setAccessibleName(QStringLiteral("Declaración responsable"));
+    text->setPlainText(QString::fromStdString(moduleHooks().declarationText(model_->state())));
+    QScroller::grabGesture(text->viewport(), QScroller::LeftMouseButtonGesture);
+    layout->addWidget(text, 1);
+    auto* close = new ui::TouchButton(QStringLiteral("Cerrar"), &dialog);
+    close->setObjectName("btn_cerrar");
+    close->setAccessibleName(QStringLiteral("Cerrar"));
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    dialog.resize(760, 520);
+    dialog.exec();
 }
 
 void TfMenu::startUp() {
@@ -408,6 +447,9 @@ void TfMenu::refresh() {
     cpSi_->setVisible(st.cp_si);
     cpNo_->setVisible(st.cp_no);
     cpRed_->setVisible(st.cp_red);
+    notice_->setText(q(st.module_notice));
+    notice_->setVisible(!st.module_notice.empty());
+    declaration_->setVisible(static_cast<bool>(moduleHooks().declarationText));
     lbVersion_->setText(q(st.lb_version));
 
     groupTitle_->setText(q(GroupName(menu.group)));

@@ -64,6 +64,7 @@ private:
     void openHelp();
     void refresh();
     void refreshInformation();
+    void showDeclaration();
 
     ui::MessageService& messages_;
     std::unique_ptr<ShellFormLauncher> forms_;
@@ -81,6 +82,8 @@ private:
     QWidget* information_ = nullptr;
     QLabel* lbVersion_ = nullptr;
     QLabel* informationText_ = nullptr;
+    ui::TouchButton* declaration_ = nullptr;
+    QLabel* notice_ = nullptr;
     QWidget* panelNo_ = nullptr;
     ui::TouchButton* exit_ = nullptr;
     QLabel* statusp0_ = nullptr;

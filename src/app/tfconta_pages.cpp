@@ -2,6 +2,8 @@
 // bound by TFConta::box) and the page's own buttons.
 #include "tfconta.h"
 
+#include "module_hooks.h"
+
 #include "menu_pictures.h"
 #include "settings.h"
 
@@ -495,8 +497,16 @@ QWidget* TFConta::buildVarios() {
     const std::string stored = bmpOf(GeneralSalePicture(96));
     connect(create, &QPushButton::clicked, this, [this, stored] { model_->createGeneralSaleArticle(stored); });
     g->addWidget(create, 1, 1, Qt::AlignLeft | Qt::AlignTop);
+    if (moduleHooks().fiscalSettings) {
+        // The fiscal records' settings open from here, behind the editor's own guard.
+        auto* fiscal = button("btn_verifactu", QStringLiteral(" VERI*FACTU..."),
+                              QStringLiteral("Registros de facturación y envío a la Agencia Tributaria"));
+        fiscal->setMinimumSize(260, 60);
+        connect(fiscal, &QPushButton::clicked, this, [this] { moduleHooks().fiscalSettings(this, model_->workstation()); });
+        g->addWidget(fiscal, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    }
     g->setColumnStretch(1, 1);
-    g->setRowStretch(2, 1);
+    g->setRowStretch(3, 1);
     return page;
 }
 

@@ -16,6 +16,8 @@ inline constexpr std::string_view kSecondColourOn = "\x1B\x34"sv;   // ESC 4: re
 inline constexpr std::string_view kSecondColourOff = "\x1B\x35"sv;  // ESC 5: red printing ends
 inline constexpr std::string_view kBeforeLines = "\x1B\x4D"sv;      // ESC M, just before the detail lines
 inline constexpr std::string_view kCut = "\x1B\x69"sv;              // ESC i, last of every printout
+inline constexpr std::string_view kAlignCentre = "\x1B\x61\x01"sv;  // ESC a 1: the fiscal QR code, centred
+inline constexpr std::string_view kAlignLeft = "\x1B\x61\x00"sv;    // ESC a 0
 inline constexpr std::string_view kSelectSecondColour = "\x1B\x72\x01"sv;   // ESC r 1
 // ESC p, pin 0, 60 and 240 as on and off times; written with a line end.
 inline constexpr std::string_view kDrawerPulse = "\x1B\x70\x00\x3C\xF0"sv;

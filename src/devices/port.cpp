@@ -67,6 +67,7 @@ PortTarget PortMap::resolve(std::string_view portText) const {
     target.kind = ClassifyPort(target.text);
     const app::IniFile ini(settingsFile_);
     target.euro = ParseEuroMode(ini.read(app::ini::kEuro, target.text, ""));
+    target.qr = ParseQrMode(ini.read("QR", target.text, ""));
     switch (target.kind) {
         case PortKind::Parallel:
         case PortKind::Serial:

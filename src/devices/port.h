@@ -6,6 +6,7 @@
 #pragma once
 
 #include "printer_stream.h"
+#include "qr_symbol.h"
 
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ struct PortTarget {
     std::string host;        // Network
     int tcpPort = 0;         // Network; 0 when the text names no valid port
     EuroMode euro = EuroMode::CodePage858;
+    QrMode qr = QrMode::Native;   // [QR]: "GS" (the printer's QR command) or "Raster"
 
     // LPT and COM ports: the ones with a ready check.
     bool hasReadyCheck() const { return kind == PortKind::Parallel || kind == PortKind::Serial; }

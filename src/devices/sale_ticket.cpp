@@ -104,9 +104,24 @@ Money LineAmount(const TicketLine& line, const std::string& priceMode) {
     return priceMode == "I" ? line.IMPORTE_EU : line.IMPORTEN_E;
 }
 
+void WriteFiscalQr(PrinterStream& out, const std::string& url, QrMode mode) {
+    const std::optional<QrSymbol> symbol = EncodeQr(url);
+    if (!symbol) return;
+    centredLine(out, "QR tributario:");
+    out.code(escpos::kAlignCentre);
+    const int dots = QrModuleDots(*symbol);
+    out.code(mode == QrMode::Raster ? EscPosQrRaster(*symbol, dots) : EscPosQrNative(url, dots));
+    out.code(escpos::kLineEnd);
+    out.code(escpos::kAlignLeft);
+    centredLine(out, "VERI*FACTU");
+    out.feed(1);
+}
+
 TicketEnd WriteSaleTicket(PrinterStream& out, const SaleTicket& sale, const TicketLayout& layout) {
     const TicketHeader& h = sale.header;
     out.code(escpos::kInitialise);
+    // The fiscal QR code goes first, before anything else the ticket prints.
+    if (!sale.fiscalQr.empty()) WriteFiscalQr(out, sale.fiscalQr, layout.qr);
     // Emphasized printing follows position 21, which the parameters editor always fills with a digit.
     if (layout.on(21)) {
         out.code(escpos::kEmphasized);

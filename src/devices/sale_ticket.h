@@ -6,6 +6,7 @@
 #pragma once
 
 #include "printer_stream.h"
+#include "qr_symbol.h"
 
 #include "data/money.h"
 #include "store/types.h"
@@ -70,6 +71,8 @@ struct SaleTicket {
     // leaves out the advance and loan lines (position 15 then rules off the total), the page
     // tickets show the table number alone, and a write error does not name the port.
     bool reprint = false;
+    // The address of the fiscal record's QR code, printed at the top; empty: no QR.
+    std::string fiscalQr;
 };
 
 // How this workstation prints tickets.
@@ -78,6 +81,7 @@ struct TicketLayout {
     bool quantityDecimals = false;
     std::string priceMode = "I";                   // "I": prices with tax
     std::string printTime;                         // "hh:mm", the time of printing
+    QrMode qr = QrMode::Native;                    // how this printer prints the fiscal QR
 
     // Position 1..21 is "S".
     bool on(int position) const;
@@ -92,6 +96,8 @@ enum class TicketEnd {
 
 // The ticket stream from the initialisation to the cut.
 TicketEnd WriteSaleTicket(PrinterStream& out, const SaleTicket& sale, const TicketLayout& layout);
+// "QR tributario:", the QR code of `url` centred (about 35 mm), "VERI*FACTU" and an empty line.
+void WriteFiscalQr(PrinterStream& out, const std::string& url, QrMode mode);
 
 // The unit price after discount and the amount of a line in the workstation's price mode.
 Money LineUnitPrice(const TicketLine& line, const std::string& priceMode);

@@ -24,8 +24,19 @@ TicketLayout TicketPrinter::layoutOf(const app::WorkstationState& state) const {
 
 std::string TicketPrinter::printTime() const { return timeOfPrinting ? timeOfPrinting() : CurrentTimeHHMM(); }
 
+namespace {
+FiscalQrLookup& fiscalQrLookup() {
+    static FiscalQrLookup lookup;
+    return lookup;
+}
+}  // namespace
+
+void SetFiscalQrLookup(FiscalQrLookup lookup) { fiscalQrLookup() = std::move(lookup); }
+
 TicketOutcome TicketPrinter::printCurrentSale(data::TDM_TABLAS& dm, const app::WorkstationState& state) {
-    return print(ReadSaleTicket(dm, state), state, &dm);
+    SaleTicket sale = ReadSaleTicket(dm, state);
+    if (sale.fiscalQr.empty() && fiscalQrLookup()) sale.fiscalQr = fiscalQrLookup()(sale, state);
+    return print(sale, state, &dm);
 }
 
 TicketOutcome TicketPrinter::print(const SaleTicket& sale, const app::WorkstationState& state, data::TDM_TABLAS* dm) {
@@ -62,7 +73,9 @@ TicketOutcome TicketPrinter::report(const SaleTicket& sale, const app::Workstati
 TicketOutcome TicketPrinter::stream(const SaleTicket& sale, const app::WorkstationState& state,
                                     const PortTarget& target) {
     PrinterStream out = channel_.begin(target);
-    const TicketEnd end = WriteSaleTicket(out, sale, layoutOf(state));
+    TicketLayout layout = layoutOf(state);
+    layout.qr = target.qr;
+    const TicketEnd end = WriteSaleTicket(out, sale, layout);
     // What was written before a bad feed digit still goes out, as a printer would have taken it.
     const WriteResult sent = channel_.send(target, out);
     if (!sent.ok || end != TicketEnd::Cut) {

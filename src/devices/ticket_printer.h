@@ -75,6 +75,12 @@ private:
     TicketReports* reports_;
 };
 
+// The address of the fiscal QR code a sale's ticket prints; empty: none. The fiscal module
+// installs it when the program is put together, so every printout of a ticket (after the
+// charge, and reprints) carries the QR of the record the ticket has.
+using FiscalQrLookup = std::function<std::string(const SaleTicket& sale, const app::WorkstationState& state)>;
+void SetFiscalQrLookup(FiscalQrLookup lookup);
+
 // The time of day as "hh:mm".
 std::string CurrentTimeHHMM();
 

@@ -69,6 +69,22 @@ public:
         y_ += mm;
         band_.heightMm = y_;
     }
+    // The fiscal QR code, 35 mm wide with its quiet zone inside, centred, with its captions.
+    void fiscalQr(const std::string& url) {
+        const std::optional<QrSymbol> symbol = EncodeQr(url);
+        if (!symbol) return;
+        line(QStringLiteral("qr_titulo"), QStringLiteral("QR tributario:"), HAlign::Center, font(12, true), 5);
+        constexpr double side = 35;
+        Element e;
+        e.name = QStringLiteral("qr");
+        e.kind = reports::ElementKind::Picture;
+        e.mm = QRectF((width_ - side) / 2, y_, side, side);
+        e.picture = QrImage(*symbol, 8, 4);
+        band_.elements.push_back(e);
+        advance(side);
+        line(QStringLiteral("qr_leyenda"), QStringLiteral("VERI*FACTU"), HAlign::Center, font(12, true), 5);
+        advance(2);
+    }
 
 private:
     Band& band_;
@@ -130,6 +146,7 @@ Band rollHeader(const SaleTicket& sale, const PageTicketSetup& setup) {
     const TicketCompany& c = sale.company;
     Band band(QStringLiteral("Cabecera"), BandKind::Title, 0);
     Stack s(band, kRollBody);
+    if (!sale.fiscalQr.empty()) s.fiscalQr(sale.fiscalQr);
     const auto centred = [&](const char* name, const QString& text, FontSpec f = font(11)) {
         if (!text.isEmpty()) s.line(QString::fromLatin1(name), text, HAlign::Center, f);
     };
@@ -249,6 +266,15 @@ Band a5Header(const SaleTicket& sale, const PageTicketSetup& setup) {
     rule.kind = reports::ElementKind::Line;
     rule.mm = QRectF(0, 42, kA5Body, 0.3);
     band.elements.push_back(rule);
+    if (!sale.fiscalQr.empty()) {
+        // The fiscal QR code goes first: everything else moves down under it.
+        Band qr(QStringLiteral("QR"), BandKind::PageHeader, 0);
+        Stack(qr, kA5Body).fiscalQr(sale.fiscalQr);
+        for (Element& e : band.elements) e.mm.translate(0, qr.heightMm);
+        qr.elements.insert(qr.elements.end(), band.elements.begin(), band.elements.end());
+        band.elements = std::move(qr.elements);
+        band.heightMm += qr.heightMm;
+    }
     return band;
 }
 

@@ -6,6 +6,7 @@
 #include "cash/cash_forms.h"
 #include "cash/till_payments_register.h"
 #include "devices/shell_devices.h"
+#include "fiscal/fiscal_services.h"
 #include "maintenance/register_maintenance.h"
 #include "reports/report_forms.h"
 #include "sales/tf_vtdo_t.h"
@@ -36,6 +37,7 @@ void registerAllForms(app::ShellFormLauncher& launcher) {
 void registerServices(app::ShellModel& shell, ui::MessageService& messages) {
     devices::AttachToShell(shell, messages);
     maintenance::AttachToShell(shell);
+    fiscal::AttachFiscalServices(shell, messages);
 }
 
 }  // namespace korban::modules
