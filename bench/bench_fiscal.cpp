@@ -40,6 +40,13 @@ void BM_IssueTicketRecord(benchmark::State& state) {
     for (auto _ : state) vf.issueTicket(ticket(++number));
 }
 
+// The same without the flushes to disk: what the lock, the look-up, the hash and the append cost.
+void BM_IssueTicketRecord_NoFlush(benchmark::State& state) {
+    FiscalChain::flushToDisk = false;
+    BM_IssueTicketRecord(state);
+    FiscalChain::flushToDisk = true;
+}
+
 void BM_IssueTicketRecord_SqliteDurableInsert(benchmark::State& state) {
     bench::TempFolder folder;
     sqlite3* db = nullptr;
@@ -73,9 +80,11 @@ const std::string& yearChain() {
         const auto records = static_cast<std::int64_t>(bench::envNumber("KORBAN_BENCH_RECORDS", 146000));
         writeSettings(folder.path().string());
         Verifactu vf(folder.path().string(), 2026);
+        FiscalChain::flushToDisk = false;   // a year's chain is made once; its making is not measured
         const auto start = std::chrono::steady_clock::now();
         for (std::int64_t n = 1; n <= records; ++n) vf.issueTicket(ticket(n));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        FiscalChain::flushToDisk = true;
         std::fprintf(stderr, "chain of %lld records made in %.1f s\n", static_cast<long long>(records), seconds);
         made = true;
     }
@@ -110,6 +119,7 @@ void BM_VerifyYearChain_HashesOnly(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_IssueTicketRecord)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_IssueTicketRecord_NoFlush)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_IssueTicketRecord_SqliteDurableInsert)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_VerifyYearChain)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_VerifyYearChain_HashesOnly)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -45,11 +45,11 @@ const std::vector<std::string>& chainFields() {
 
 std::string field(store::TTzDbf& t, const char* name) { return t.FieldByName(name).AsString(); }
 
-// Flushes a file's written pages to the disk through any descriptor of it.
+// Flushes a file's written pages (and its length) to the disk through any descriptor of it.
 void syncPath(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    ::fdatasync(fd);
     ::close(fd);
 }
 
@@ -297,6 +297,7 @@ void FiscalChain::withLock(const std::function<void()>& body) {
 }
 
 void FiscalChain::flush() {
+    if (!flushToDisk) return;
     syncPath(path_);
     syncPath(withoutExtension(path_) + ".dbt");
     syncPath(withoutExtension(path_) + ".mdx");

@@ -67,6 +67,9 @@ public:
     static constexpr const char* kFileName = "verifactu.dbf";
     // Longest wait for another workstation holding the chain lock.
     static inline std::chrono::milliseconds lockTimeout{15000};
+    // Each record is flushed to the disk before the lock is released (a power cut never loses a
+    // record whose ticket printed). Only the benchmark turns it off, to show what the flushes cost.
+    static inline bool flushToDisk = true;
 
     explicit FiscalChain(std::string dataFolder, TimeSource clock = SystemLocalTime);
     ~FiscalChain();

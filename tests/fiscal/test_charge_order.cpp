@@ -29,18 +29,27 @@ protected:
     void SetUp() override {
         DataTest::SetUp();
         makeControl();
+        article = addArticle("CANA", "11.00", 1, "1000");
         fiscal::testing::writeSettings(dataFolder() + "/");
         for (store::TTzDbf* t : {&dm->TB_CDTO_CAB, &dm->TB_CDTO_DET}) t->Open();
         for (store::TTzDbf* t : dm->Handles()) t->Close();
     }
     std::string dataFolder() const { return state.dataFolder().string(); }
 
-    // Steps 1 (header charged) and, unless stopped before, 2 (the record).
-    static std::int64_t charge(data::TDM_TABLAS& dm, const std::string& dataFolder, bool record) {
+    // A sale of one line, then steps 1 (header charged) and, unless stopped before, 2 (the record).
+    std::int64_t charge(data::TDM_TABLAS& dm, const std::string& dataFolder, bool record) {
         store::TTzDbf& h = dm.TB_CDTO_CAB;
         if (!h.Active()) h.Open();
         h.Append();
         h.Post();
+        store::TTzDbf& line = dm.TB_CDTO_DET;
+        if (!line.Active()) line.Open();
+        line.Append();
+        line.FieldByName("CODIGO").SetAsInteger(article);
+        line.FieldByName("REFERENCIA").SetAsString("CANA");
+        line.FieldByName("CANTIDAD").SetAsInteger(1);
+        line.FieldByName("PVP_EU").SetAsString("11.00");
+        line.Post();
         h.Edit();
         h.FieldByName("IVA1").SetAsInteger(10);
         h.FieldByName("NETO1_EU").SetAsString("10.00");
@@ -81,6 +90,7 @@ protected:
     }
 
     korban::testing::TempFolder folder_;
+    std::int64_t article = 0;
 };
 
 // Runs `body` in a child process; returns its exit status.

@@ -32,6 +32,9 @@ HttpAnswer ok(const std::string& xml) { return {true, 200, soapAnswer(xml), {}};
 class SenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The queue is what is tested here, not the disk: thousands of records go quicker
+        // without a flush each.
+        FiscalChain::flushToDisk = false;
         writeSettings(folder.folder());
         agency.script = [](const std::string& m) {
             return ok(agencyAnswer(bodyOf(m), [](const SubmittedRecord&) { return "Correcto"; }));
@@ -49,6 +52,7 @@ protected:
         }, 1, false);
         return out;
     }
+    void TearDown() override { FiscalChain::flushToDisk = true; }
     Sender sender() { return Sender(folder.folder(), agency, clock.source()); }
 
     korban::testing::TempFolder folder;
