@@ -104,7 +104,9 @@ Money LineAmount(const TicketLine& line, const std::string& priceMode) {
     return priceMode == "I" ? line.IMPORTE_EU : line.IMPORTEN_E;
 }
 
-void WriteFiscalQr(PrinterStream& out, const std::string& url, QrMode mode) {
+std::string FiscalNumberLine(const std::string& number) { return "Factura simplificada " + number; }
+
+void WriteFiscalQr(PrinterStream& out, const std::string& url, QrMode mode, const std::string& number) {
     const std::optional<QrSymbol> symbol = EncodeQr(url);
     if (!symbol) return;
     centredLine(out, "QR tributario:");
@@ -114,6 +116,7 @@ void WriteFiscalQr(PrinterStream& out, const std::string& url, QrMode mode) {
     out.code(escpos::kLineEnd);
     out.code(escpos::kAlignLeft);
     centredLine(out, "VERI*FACTU");
+    if (!number.empty()) centredLine(out, FiscalNumberLine(number));
     out.feed(1);
 }
 
@@ -121,7 +124,7 @@ TicketEnd WriteSaleTicket(PrinterStream& out, const SaleTicket& sale, const Tick
     const TicketHeader& h = sale.header;
     out.code(escpos::kInitialise);
     // The fiscal QR code goes first, before anything else the ticket prints.
-    if (!sale.fiscalQr.empty()) WriteFiscalQr(out, sale.fiscalQr, layout.qr);
+    if (!sale.fiscalQr.empty()) WriteFiscalQr(out, sale.fiscalQr, layout.qr, sale.fiscalNumber);
     // Emphasized printing follows position 21, which the parameters editor always fills with a digit.
     if (layout.on(21)) {
         out.code(escpos::kEmphasized);

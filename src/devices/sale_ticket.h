@@ -71,8 +71,10 @@ struct SaleTicket {
     // leaves out the advance and loan lines (position 15 then rules off the total), the page
     // tickets show the table number alone, and a write error does not name the port.
     bool reprint = false;
-    // The address of the fiscal record's QR code, printed at the top; empty: no QR.
+    // The address of the fiscal record's QR code, printed at the top; empty: no QR. The
+    // record's series and number print under it (the number the tax agency knows the ticket by).
     std::string fiscalQr;
+    std::string fiscalNumber;
 };
 
 // How this workstation prints tickets.
@@ -96,8 +98,11 @@ enum class TicketEnd {
 
 // The ticket stream from the initialisation to the cut.
 TicketEnd WriteSaleTicket(PrinterStream& out, const SaleTicket& sale, const TicketLayout& layout);
-// "QR tributario:", the QR code of `url` centred (about 35 mm), "VERI*FACTU" and an empty line.
-void WriteFiscalQr(PrinterStream& out, const std::string& url, QrMode mode);
+// "QR tributario:", the QR code of `url` centred (about 35 mm), "VERI*FACTU", the invoice's
+// series and number when given, and an empty line.
+void WriteFiscalQr(PrinterStream& out, const std::string& url, QrMode mode, const std::string& number = {});
+// The line that names the fiscal series and number under the QR.
+std::string FiscalNumberLine(const std::string& number);
 
 // The unit price after discount and the amount of a line in the workstation's price mode.
 Money LineUnitPrice(const TicketLine& line, const std::string& priceMode);

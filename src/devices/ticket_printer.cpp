@@ -35,7 +35,7 @@ void SetFiscalQrLookup(FiscalQrLookup lookup) { fiscalQrLookup() = std::move(loo
 
 TicketOutcome TicketPrinter::printCurrentSale(data::TDM_TABLAS& dm, const app::WorkstationState& state) {
     SaleTicket sale = ReadSaleTicket(dm, state);
-    if (sale.fiscalQr.empty() && fiscalQrLookup()) sale.fiscalQr = fiscalQrLookup()(sale, state);
+    if (sale.fiscalQr.empty() && fiscalQrLookup()) fiscalQrLookup()(sale, state);
     return print(sale, state, &dm);
 }
 

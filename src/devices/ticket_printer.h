@@ -75,10 +75,10 @@ private:
     TicketReports* reports_;
 };
 
-// The address of the fiscal QR code a sale's ticket prints; empty: none. The fiscal module
-// installs it when the program is put together, so every printout of a ticket (after the
-// charge, and reprints) carries the QR of the record the ticket has.
-using FiscalQrLookup = std::function<std::string(const SaleTicket& sale, const app::WorkstationState& state)>;
+// Fills a sale's fiscalQr and fiscalNumber from the fiscal record it has (leaves them empty when
+// it has none). The fiscal module installs it when the program is put together, so every
+// printout of a ticket (after the charge, and reprints) carries the QR of its record.
+using FiscalQrLookup = std::function<void(SaleTicket& sale, const app::WorkstationState& state)>;
 void SetFiscalQrLookup(FiscalQrLookup lookup);
 
 // The time of day as "hh:mm".

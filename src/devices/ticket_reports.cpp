@@ -70,7 +70,7 @@ public:
         band_.heightMm = y_;
     }
     // The fiscal QR code, 35 mm wide with its quiet zone inside, centred, with its captions.
-    void fiscalQr(const std::string& url) {
+    void fiscalQr(const std::string& url, const std::string& number) {
         const std::optional<QrSymbol> symbol = EncodeQr(url);
         if (!symbol) return;
         line(QStringLiteral("qr_titulo"), QStringLiteral("QR tributario:"), HAlign::Center, font(12, true), 5);
@@ -83,6 +83,8 @@ public:
         band_.elements.push_back(e);
         advance(side);
         line(QStringLiteral("qr_leyenda"), QStringLiteral("VERI*FACTU"), HAlign::Center, font(12, true), 5);
+        if (!number.empty())
+            line(QStringLiteral("qr_numero"), QString::fromStdString(FiscalNumberLine(number)), HAlign::Center, font(11));
         advance(2);
     }
 
@@ -146,7 +148,7 @@ Band rollHeader(const SaleTicket& sale, const PageTicketSetup& setup) {
     const TicketCompany& c = sale.company;
     Band band(QStringLiteral("Cabecera"), BandKind::Title, 0);
     Stack s(band, kRollBody);
-    if (!sale.fiscalQr.empty()) s.fiscalQr(sale.fiscalQr);
+    if (!sale.fiscalQr.empty()) s.fiscalQr(sale.fiscalQr, sale.fiscalNumber);
     const auto centred = [&](const char* name, const QString& text, FontSpec f = font(11)) {
         if (!text.isEmpty()) s.line(QString::fromLatin1(name), text, HAlign::Center, f);
     };
@@ -269,7 +271,7 @@ Band a5Header(const SaleTicket& sale, const PageTicketSetup& setup) {
     if (!sale.fiscalQr.empty()) {
         // The fiscal QR code goes first: everything else moves down under it.
         Band qr(QStringLiteral("QR"), BandKind::PageHeader, 0);
-        Stack(qr, kA5Body).fiscalQr(sale.fiscalQr);
+        Stack(qr, kA5Body).fiscalQr(sale.fiscalQr, sale.fiscalNumber);
         for (Element& e : band.elements) e.mm.translate(0, qr.heightMm);
         qr.elements.insert(qr.elements.end(), band.elements.begin(), band.elements.end());
         band.elements = std::move(qr.elements);

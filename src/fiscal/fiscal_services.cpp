@@ -13,18 +13,20 @@
 namespace korban::fiscal {
 
 void InstallTicketQrLookup() {
-    devices::SetFiscalQrLookup([](const devices::SaleTicket& sale, const app::WorkstationState& state) -> std::string {
-        if (sale.header.FECHA.isBlank() || state.data_folder.empty()) return {};
+    devices::SetFiscalQrLookup([](devices::SaleTicket& sale, const app::WorkstationState& state) {
+        if (sale.header.FECHA.isBlank() || state.data_folder.empty()) return;
         try {
             Verifactu vf(state.data_folder, sale.header.FECHA.year());
-            if (!vf.enabled()) return {};
+            if (!vf.enabled()) return;
             TicketDocument ticket;
             ticket.year = sale.header.FECHA.year();
             ticket.number = sale.header.N_ALBARAN;
-            return vf.ticketRecord(ticket).qrUrl;
+            const IssueResult r = vf.ticketRecord(ticket);
+            if (!r.record) return;
+            sale.fiscalQr = r.qrUrl;
+            sale.fiscalNumber = r.record->record.numSerie;
         } catch (const ChainError&) {
             // A chain that cannot be read prints no QR rather than a wrong one.
-            return {};
         }
     });
 }

@@ -51,6 +51,7 @@ SaleTicket sale() {
     s.header.TOTAL_EU = data::Money::parse("45.10");
     s.lines = {korban::testing::ticketLine(31, "Menú del día", "2", "12.50", "25.00")};
     s.fiscalQr = kUrl;
+    s.fiscalNumber = "T2026-000123";
     return s;
 }
 
@@ -80,6 +81,7 @@ TEST_F(FiscalQr, RasterTicketPrintsTheQrFirstAndDecodes) {
     EXPECT_EQ(bytes.find("QR tributario:"), bytes.find_first_not_of(' ', 3 + (layout.on(21) ? 4 : 0)));
     EXPECT_LT(bytes.find("QR tributario:"), bytes.find("BAR PEPE"));
     EXPECT_LT(bytes.find("\x1D\x76\x30"), bytes.find("VERI*FACTU"));
+    EXPECT_LT(bytes.find("VERI*FACTU"), bytes.find("Factura simplificada T2026-000123"));
     const QImage printed = rasterOf(bytes);
     ASSERT_FALSE(printed.isNull());
     const std::string png = folder.file("raster.png");
@@ -131,6 +133,7 @@ TEST_F(FiscalQr, PageTicketsCarryTheQrAtTheTop) {
         const std::string text = korban::testing::pdfText(pdf);
         EXPECT_LT(text.find("QR tributario:"), text.find("VERI*FACTU")) << first;
         EXPECT_LT(text.find("VERI*FACTU"), text.find(first)) << first;
+        EXPECT_NE(text.find("Factura simplificada T2026-000123"), std::string::npos) << first;
         korban::testing::run("pdftoppm -r 200 -png -singlefile '" + pdf + "' '" + folder.file("ticket") + "'");
         EXPECT_EQ(zbar(folder.file("ticket.png")), kUrl) << first;
     }

@@ -151,6 +151,7 @@ TEST_F(ChargeOrder, KilledBetweenHeaderAndRecord) {
     const std::string ticket = print();
     EXPECT_NE(ticket.find("QR tributario:"), std::string::npos);
     EXPECT_NE(ticket.find("numserie=T2026-000001&fecha=14-03-2026&importe=11.00"), std::string::npos);
+    EXPECT_NE(ticket.find("Factura simplificada T2026-000001"), std::string::npos);
 }
 
 TEST_F(ChargeOrder, KilledBetweenRecordAndPrint) {

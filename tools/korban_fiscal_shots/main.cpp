@@ -88,7 +88,7 @@ QImage renderStream(const std::string& bytes) {
     return page.copy(0, 0, kPrinterDots, y + 20);
 }
 
-devices::SaleTicket sampleSale(const std::string& qr) {
+devices::SaleTicket sampleSale(const std::string& qr, const std::string& number) {
     devices::SaleTicket s;
     s.company.EMPRESA = "BAR LA PLAZA";
     s.company.DOMICILIO = "Plaza Mayor, 3";
@@ -118,6 +118,7 @@ devices::SaleTicket sampleSale(const std::string& qr) {
     tapa.IMPORTE_EU = tapa.IMPORTEN_E = data::Money::parse("6.93");
     s.lines.push_back(tapa);
     s.fiscalQr = qr;
+    s.fiscalNumber = number;
     return s;
 }
 
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
     t.taxes = {{10, data::Money::parse("12.30"), data::Money::parse("1.23")}};
     t.total = data::Money::parse("13.53");
     const fiscal::IssueResult r = vf.issueTicket(t);
-    const devices::SaleTicket sale = sampleSale(r.qrUrl);
+    const devices::SaleTicket sale = sampleSale(r.qrUrl, r.record->record.numSerie);
 
     for (const auto& [mode, name] : {std::pair{devices::QrMode::Native, "ticket-qr-gs.png"},
                                      std::pair{devices::QrMode::Raster, "ticket-qr-raster.png"}}) {
