@@ -187,15 +187,21 @@ void writeTail(Xml& x, const FiscalRecord& r) {
     x.leaf("FechaHoraHusoGenRegistro", r.generatedAt);
 }
 
-std::string altaXml(const FiscalRecord& r) {
-    Xml x;
-    x.open("RegistroAlta");
+// The record's element, its version and its identification; a cancellation names the fields
+// of the identification "…Anulada".
+void writeHead(Xml& x, const FiscalRecord& r, const char* element, const std::string& suffix) {
+    x.open(element);
     x.leaf("IDVersion", "1.0");
     x.open("IDFactura");
-    x.leaf("IDEmisorFactura", r.nif);
-    x.leaf("NumSerieFactura", r.numSerie);
-    x.leaf("FechaExpedicionFactura", r.issueDate);
+    x.leaf("IDEmisorFactura" + suffix, r.nif);
+    x.leaf("NumSerieFactura" + suffix, r.numSerie);
+    x.leaf("FechaExpedicionFactura" + suffix, r.issueDate);
     x.close("IDFactura");
+}
+
+std::string altaXml(const FiscalRecord& r) {
+    Xml x;
+    writeHead(x, r, "RegistroAlta", "");
     x.leaf("NombreRazonEmisor", r.issuerName);
     x.optional("Subsanacion", r.subsanacion);
     x.optional("RechazoPrevio", r.rechazoPrevio);
@@ -241,13 +247,7 @@ std::string altaXml(const FiscalRecord& r) {
 
 std::string anulacionXml(const FiscalRecord& r) {
     Xml x;
-    x.open("RegistroAnulacion");
-    x.leaf("IDVersion", "1.0");
-    x.open("IDFactura");
-    x.leaf("IDEmisorFacturaAnulada", r.nif);
-    x.leaf("NumSerieFacturaAnulada", r.numSerie);
-    x.leaf("FechaExpedicionFacturaAnulada", r.issueDate);
-    x.close("IDFactura");
+    writeHead(x, r, "RegistroAnulacion", "Anulada");
     if (r.withoutPriorRecord) x.leaf("SinRegistroPrevio", "S");
     x.optional("RechazoPrevio", r.rechazoPrevio);
     writeTail(x, r);

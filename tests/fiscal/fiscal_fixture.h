@@ -5,6 +5,8 @@
 #include "fiscal/verifactu.h"
 
 #include <fstream>
+#include <sys/wait.h>
+#include <vector>
 
 namespace korban::fiscal::testing {
 
@@ -27,6 +29,17 @@ struct TestClock {
         now.second = total % 60;
     }
 };
+
+// Waits for child processes; each must have ended with status 0.
+inline bool allSucceeded(const std::vector<pid_t>& children) {
+    bool ok = true;
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return ok;
+}
 
 inline TicketDocument ticket(std::int64_t number, const char* base10, const char* tax10, const char* total,
                              store::Date date = store::Date::fromYmd(2026, 3, 14)) {

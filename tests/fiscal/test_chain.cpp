@@ -185,11 +185,7 @@ TEST_F(ChainTest, ProcessesIssuingAtOnceKeepOneChain) {
         }
         children.push_back(pid);
     }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(allSucceeded(children));
     FiscalChain chain(folder.folder());
     EXPECT_EQ(chain.count(), static_cast<std::uint32_t>(kTickets));
     std::string previous;

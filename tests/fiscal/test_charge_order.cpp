@@ -121,11 +121,7 @@ TEST_F(ChargeOrder, TwoWorkstationsChargingAtOnceKeepOneChain) {
         }
         children.push_back(pid);
     }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(fiscal::testing::allSucceeded(children));
     for (int n = 1; n <= 2 * kEach; ++n) EXPECT_EQ(recordsOf(n).size(), 1u) << n;
     int status = -1;
     const std::string out = korban::testing::run(std::string(KORBAN_BIN_DIR) + "/korban-verifactu --datos '" + dataFolder() +
