@@ -1,4 +1,4 @@
-// korban-fiscal-shots OUTDIR: the pictures of the fiscal QR code on tickets for the docs: a
+// korban-fiscal-shots OUTDIR [DATOS]: the pictures of the fiscal QR code on tickets for the docs: a
 // sale's ticket as a receipt printer prints it (its byte stream drawn line by line, the QR from
 // the printer's command and from the raster image), the roll ticket of a "USB" port (PDF and
 // its picture), and the VERI*FACTU settings window. Works on a temporary data folder.
