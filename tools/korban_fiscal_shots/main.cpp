@@ -1,7 +1,9 @@
 // korban-fiscal-shots OUTDIR [DATOS]: the pictures of the fiscal QR code on tickets for the docs: a
 // sale's ticket as a receipt printer prints it (its byte stream drawn line by line, the QR from
 // the printer's command and from the raster image), the roll ticket of a "USB" port (PDF and
-// its picture), and the VERI*FACTU settings window. Works on a temporary data folder.
+// its picture), and the VERI*FACTU settings window. Works on a temporary data folder. With
+// DATOS (a seeded data folder), it also turns the records on there and leaves three unsent, so
+// the main menu shows its warning.
 #include "devices/sale_ticket.h"
 #include "devices/ticket_reports.h"
 #include "fiscal/tf_verifactu.h"
@@ -128,13 +130,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::applyTouchStyle(app);
     if (argc < 2) {
-        std::fprintf(stderr, "uso: korban-fiscal-shots CARPETA_SALIDA\n");
+        std::fprintf(stderr, "uso: korban-fiscal-shots CARPETA_SALIDA [CARPETA_DATOS]\n");
         return 2;
     }
     const std::string out = argv[1];
     std::filesystem::create_directories(out);
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "korban-fiscal-shots";
-    std::filesystem::remove_all(data);
+    const bool keep = argc > 2;
+    const std::filesystem::path data = keep ? std::filesystem::path(argv[2])
+                                            : std::filesystem::temp_directory_path() / "korban-fiscal-shots";
+    if (!keep) std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     std::ofstream(data / "verifactu.ini") << "[VeriFactu]\nActivo=S\nEntorno=Pruebas\nNIF=B12345678\nNombre=BAR LA PLAZA S.L.\n"
                                              "Serie=T\n[Productor]\nNombre=PRODUCTOR DE PRUEBA S.L.\nNIF=A00000000\n";
@@ -146,6 +150,10 @@ int main(int argc, char** argv) {
     t.taxes = {{10, data::Money::parse("12.30"), data::Money::parse("1.23")}};
     t.total = data::Money::parse("13.53");
     const fiscal::IssueResult r = vf.issueTicket(t);
+    for (int n = 124; keep && n <= 125; ++n) {
+        t.number = n;
+        vf.issueTicket(t);
+    }
     const devices::SaleTicket sale = sampleSale(r.qrUrl, r.record->record.numSerie);
 
     for (const auto& [mode, name] : {std::pair{devices::QrMode::Native, "ticket-qr-gs.png"},
@@ -169,7 +177,7 @@ int main(int argc, char** argv) {
     fiscal::TF_Verifactu settings(data.string(), 2026, messages);
     settings.resize(780, 560);
     settings.grab().save(QString::fromStdString(out + "/verifactu-ajustes.png"));
-    std::filesystem::remove_all(data);
+    if (!keep) std::filesystem::remove_all(data);
     std::printf("%s\n", r.qrUrl.c_str());
     return 0;
 }
