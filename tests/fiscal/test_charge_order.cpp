@@ -6,6 +6,7 @@
 // charge adds nothing.
 #include "data/data_test_util.h"
 #include "fiscal_fixture.h"
+#include "korban_test_paths.h"
 
 #include "devices/port_writer.h"
 #include "devices/printer_channel.h"

@@ -2,6 +2,7 @@
 // agency's schema; the answers of the agency read back (each state, duplicates, faults).
 #include "fake_agency.h"
 #include "fiscal_fixture.h"
+#include "korban_test_paths.h"
 #include "fiscal/message.h"
 
 #include <gtest/gtest.h>

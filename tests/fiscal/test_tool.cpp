@@ -1,6 +1,7 @@
 // korban-verifactu on a data folder: a sound chain, a chain whose record was altered (the first
 // break named), the unsent list, a period exported as XML, a folder without records.
 #include "fiscal_fixture.h"
+#include "korban_test_paths.h"
 
 #include "store/errors.h"
 
