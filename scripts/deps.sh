@@ -7,7 +7,7 @@ korban_packages=(
   libminizip-dev zlib1g-dev libsimpleini-dev nlohmann-json3-dev
   python3 python3-dbfread python3-dbf unzip poppler-utils xvfb xauth
   fonts-liberation2 qt6-image-formats-plugins libxlsxwriter-dev
-  libqrencode-dev zbar-tools libxml2-utils openssl
+  libqrencode-dev zbar-tools libxml2-utils openssl libssl-dev
 )
 
 korban_install_deps() {

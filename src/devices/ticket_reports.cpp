@@ -233,8 +233,9 @@ FontSpec a5Font(bool bold = false) {
     return f;
 }
 
+// The ticket's header and the column headings, on every page.
 Band a5Header(const SaleTicket& sale, const PageTicketSetup& setup) {
-    Band band(QStringLiteral("Cabecera"), BandKind::PageHeader, 44);
+    Band band(QStringLiteral("Cabecera"), BandKind::ColumnHeader, 44);
     if (!setup.logoFile.isEmpty()) {
         Element logo;
         logo.name = QStringLiteral("logo");
@@ -268,15 +269,14 @@ Band a5Header(const SaleTicket& sale, const PageTicketSetup& setup) {
     rule.kind = reports::ElementKind::Line;
     rule.mm = QRectF(0, 42, kA5Body, 0.3);
     band.elements.push_back(rule);
-    if (!sale.fiscalQr.empty()) {
-        // The fiscal QR code goes first: everything else moves down under it.
-        Band qr(QStringLiteral("QR"), BandKind::PageHeader, 0);
-        Stack(qr, kA5Body).fiscalQr(sale.fiscalQr, sale.fiscalNumber);
-        for (Element& e : band.elements) e.mm.translate(0, qr.heightMm);
-        qr.elements.insert(qr.elements.end(), band.elements.begin(), band.elements.end());
-        band.elements = std::move(qr.elements);
-        band.heightMm += qr.heightMm;
-    }
+    return band;
+}
+
+// The fiscal QR code, once per ticket and before anything else: a title band prints at the top
+// of the first page only, ahead of the header every page repeats.
+Band a5FiscalQr(const SaleTicket& sale) {
+    Band band(QStringLiteral("QR"), BandKind::Title, 0);
+    Stack(band, kA5Body).fiscalQr(sale.fiscalQr, sale.fiscalNumber);
     return band;
 }
 
@@ -369,6 +369,7 @@ TicketA5Report::TicketA5Report(const SaleTicket& sale, std::vector<TicketLine> r
     l.page.paperMm = QSizeF(148, 210);
     l.page.marginsMm = QMarginsF(kA5Side, 10, kA5Side, 10);
     l.bands = {a5Header(sale, setup), detailBand(kA5Columns, 5, a5Font()), a5Summary(sale, setup)};
+    if (!sale.fiscalQr.empty()) l.bands.insert(l.bands.begin(), a5FiscalQr(sale));
     setSource(std::make_unique<reports::NeedDataSource>([this] { return nextRow(); }));
 }
 

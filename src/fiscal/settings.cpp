@@ -48,6 +48,7 @@ FiscalSettings SettingsStore::load(int year) const {
     const app::IniFile ini(folder_ + kFileName);
     FiscalSettings s;
     s.enabled = ini.read(kSection, "Activo", "N") == "S";
+    s.activeSince = ini.read(kSection, "Activo desde", "");
     s.environment = ini.read(kSection, "Entorno", "Pruebas") == "Produccion" ? Environment::Production : Environment::Test;
     s.nif = upperAlnum(ini.read(kSection, "NIF", ""));
     s.name = ini.read(kSection, "Nombre", "");
@@ -92,6 +93,7 @@ bool SettingsStore::save(const FiscalSettings& s, std::string* reason) const {
     const app::IniFile ini(folder_ + kFileName);
     std::vector<app::IniEntry> entries = {
         {kSection, "Activo", s.enabled ? "S" : "N"},
+        {kSection, "Activo desde", s.activeSince},
         {kSection, "Entorno", s.environment == Environment::Production ? "Produccion" : "Pruebas"},
         {kSection, "NIF", s.nif},
         {kSection, "Nombre", s.name},

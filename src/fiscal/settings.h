@@ -15,6 +15,9 @@ namespace korban::fiscal {
 
 struct FiscalSettings {
     bool enabled = false;                      // off until the owner turns it on
+    // When the owner turned the records on ("2027-07-01 09:30:00", local time). Sales charged
+    // before it never get a record, whatever a later recovery finds; empty: not known.
+    std::string activeSince;
     Environment environment = Environment::Test;
     std::string nif;                           // the issuer; empty: CIF of the control record
     std::string name;                          // empty: EMPRESA of the control record

@@ -4,6 +4,7 @@
 #include "fiscal/transport.h"
 #include "ui/message_service.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace korban::fiscal {
@@ -67,6 +68,19 @@ bool VerifactuSettingsModel::accept() {
     // Switching off: a system that sends its records stays so until the end of the year.
     const bool hasRecords = std::filesystem::exists(FiscalChain(dataFolder_).path()) &&
                             FiscalChain(dataFolder_).count() > 0;
+    // The environment is the chain's: records go to the environment in force when they are
+    // sent, so a chain begun with the agency's test service would carry its test records (and
+    // their unsent tail) into the real one, where the first real record would be chained to
+    // records the agency never received; and real records must never be sent to the test
+    // service. A chain keeps the environment it was begun in.
+    if (hasRecords && values_.environment != stored_.environment) {
+        if (stored_.environment == Environment::Test)
+            return refuse("La cadena de registros fiscales tiene registros de pruebas: no puede pasar a producción "
+                          "con ella. Antes de empezar a remitir registros reales, archive la cadena de pruebas "
+                          "(los ficheros verifactu.* de la carpeta de datos) con todos los puestos cerrados.");
+        return refuse("VERI*FACTU ya remite registros reales a la Agencia Tributaria: no puede volver al entorno de "
+                      "pruebas.");
+    }
     if (stored_.enabled && !values_.enabled && stored_.environment == Environment::Production && hasRecords)
         return refuse("VERI*FACTU ya remite registros a la Agencia Tributaria: no puede desactivarse antes del 31 de "
                       "diciembre.");
@@ -79,6 +93,13 @@ bool VerifactuSettingsModel::accept() {
         effective.system.producerNif = values_.system.producerNif;
         if (const std::string missing = MissingSettings(effective); !missing.empty())
             return refuse(missing + "\nComplételo antes de activar VERI*FACTU.");
+    }
+    if (values_.enabled && !stored_.enabled) {
+        const LocalTime now = SystemLocalTime();
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day, now.hour,
+                      now.minute, now.second);
+        values_.activeSince = text;
     }
     std::string reason;
     if (!store.save(values_, &reason)) return refuse("No se han podido guardar los datos de VERI*FACTU: " + reason);

@@ -9,7 +9,26 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <openssl/provider.h>
+
 namespace korban::fiscal {
+
+namespace {
+
+// Certificates exported by older tools (and by many a certificate authority's own export)
+// protect the PKCS#12 file with RC2 or 3DES, which OpenSSL 3 keeps in its "legacy" provider:
+// without it such a file does not open even with the right password. Loading "legacy" by name
+// stops OpenSSL from loading "default" by itself, so both are loaded, once per process; Qt's
+// OpenSSL backend shares the same library and so reads them too.
+void AllowLegacyPkcs12() {
+    static const bool loaded = [] {
+        OSSL_PROVIDER_load(nullptr, "default");
+        return OSSL_PROVIDER_load(nullptr, "legacy") != nullptr;
+    }();
+    (void)loaded;
+}
+
+}  // namespace
 
 std::string ServiceUrl(Environment environment, bool seal) {
     const bool production = environment == Environment::Production;
@@ -24,7 +43,7 @@ HttpsTransport::HttpsTransport(const std::string& pkcs12Path, const std::string&
     QFile file(QString::fromStdString(pkcs12Path));
     if (pkcs12Path.empty() || !file.open(QIODevice::ReadOnly)) {
         loadError_ = "No se puede leer el certificado " + pkcs12Path + ".";
-    } else if (!QSslCertificate::importPkcs12(&file, &key_, &certificate_, &chain_,
+    } else if (AllowLegacyPkcs12(), !QSslCertificate::importPkcs12(&file, &key_, &certificate_, &chain_,
                                               QByteArray::fromStdString(password))) {
         // The password is never repeated in the message.
         loadError_ = "El certificado " + pkcs12Path + " no se puede abrir: compruebe el fichero y su contraseña.";

@@ -3,6 +3,9 @@
 #include "store/errors.h"
 #include "store/tzdbf.h"
 
+#include <QXmlStreamReader>
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -35,6 +38,17 @@ std::vector<TaxLine> nonZero(const std::vector<TaxLine>& taxes) {
     for (const TaxLine& t : taxes)
         if (!t.base.isZero() || !t.tax.isZero()) out.push_back(t);
     return out;
+}
+
+// The most a simplified invoice of a bar or restaurant may amount to, taxes included.
+const Money kSimplifiedLimit = Money::parse("3000.00");
+
+std::string overLimit(Money total) {
+    std::string amount = FormatAmount(total);
+    std::replace(amount.begin(), amount.end(), '.', ',');
+    return "El ticket suma " + amount +
+           " €: un ticket (factura simplificada) no puede pasar de 3.000,00 €. Haga una factura completa con los "
+           "datos del cliente.";
 }
 
 store::Date todayOf(const LocalTime& now) { return store::Date::fromYmd(now.year, now.month, now.day); }
@@ -134,6 +148,14 @@ IssueResult Verifactu::result(IssueOutcome outcome, std::optional<ChainEntry> en
     return r;
 }
 
+std::string Verifactu::ticketRefusal(const TicketDocument& ticket) const {
+    if (!settings_.enabled) return {};
+    Money sum;
+    for (const TaxLine& t : ticket.taxes) sum += t.base + t.tax;
+    const Money total = std::max(ticket.total, sum);
+    return total > kSimplifiedLimit ? overLimit(total) : std::string();
+}
+
 IssueResult Verifactu::ticketRecord(const TicketDocument& ticket) {
     if (!settings_.enabled) return {};
     const auto entries = chain_.findBySerie(ticketSerie(ticket.year, ticket.number), true);
@@ -182,6 +204,7 @@ IssueResult Verifactu::issueTicket(const TicketDocument& ticket) {
             return false;
         }
         requireIssuable(ticket.date, now);
+        if (const std::string refusal = ticketRefusal(ticket); !refusal.empty()) throw ChainError(refusal);
         draft = base();
         draft.issueDate = FormatDate(ticket.date);
         if (altas.empty() && ticket.total > Money()) {
@@ -273,6 +296,56 @@ std::optional<ChainEntry> Verifactu::cancel(const std::string& numSerie, const s
 
 namespace korban::fiscal {
 
+namespace {
+
+// What a follow-up repeats of a document beyond what the chain table keeps in its fields: the
+// description, the recipients of an invoice, the tickets an F3 replaces, the documents an R5
+// corrects and how. All of it is in the record's XML as it was generated and sent.
+void readDocumentParts(const std::string& xml, FiscalRecord& into) {
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    reader.setNamespaceProcessing(false);   // a stored element: its prefixes are declared by the message
+    const auto local = [](QStringView qualified) {
+        const qsizetype colon = qualified.indexOf(QLatin1Char(':'));
+        return (colon < 0 ? qualified : qualified.mid(colon + 1)).toString();
+    };
+    QString list;   // the list element being read: Destinatarios, FacturasSustituidas, FacturasRectificadas
+    Recipient recipient;
+    InvoiceId id;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        const QString name = local(reader.qualifiedName());
+        if (reader.isEndElement()) {
+            if (name == QLatin1String("IDDestinatario")) into.recipients.push_back(recipient);
+            else if (name == QLatin1String("IDFacturaSustituida")) into.replaced.push_back(id);
+            else if (name == QLatin1String("IDFacturaRectificada")) into.corrected.push_back(id);
+            else if (name == list) list.clear();
+            continue;
+        }
+        if (!reader.isStartElement()) continue;
+        if (name == QLatin1String("Destinatarios") || name == QLatin1String("FacturasSustituidas") ||
+            name == QLatin1String("FacturasRectificadas")) {
+            list = name;
+        } else if (name == QLatin1String("IDDestinatario")) {
+            recipient = {};
+        } else if (name == QLatin1String("IDFacturaSustituida") || name == QLatin1String("IDFacturaRectificada")) {
+            id = {};
+        } else if (name == QLatin1String("DescripcionOperacion")) {
+            into.description = reader.readElementText().toStdString();
+        } else if (name == QLatin1String("TipoRectificativa")) {
+            into.correctionByDifferences = reader.readElementText() != QLatin1String("S");
+        } else if (!list.isEmpty()) {
+            const std::string text = reader.readElementText().toStdString();
+            if (name == QLatin1String("NombreRazon")) recipient.name = text;
+            else if (name == QLatin1String("NIF")) recipient.nif = text;
+            else if (name == QLatin1String("IDEmisorFactura")) id.nif = text;
+            else if (name == QLatin1String("NumSerieFactura")) id.numSerie = text;
+            else if (name == QLatin1String("FechaExpedicionFactura")) id.issueDate = text;
+        }
+    }
+}
+
+}  // namespace
+
 ChainEntry Verifactu::followUp(std::uint32_t position) {
     if (!settings_.enabled) throw ChainError("VERI*FACTU no está activado.");
     if (std::string missing = MissingSettings(settings_); !missing.empty()) throw ChainError(missing);
@@ -298,15 +371,12 @@ ChainEntry Verifactu::followUp(std::uint32_t position) {
         }
         draft.subsanacion = "S";
         draft.rechazoPrevio = original->state == SendState::Rejected ? "X" : "";
-        draft.description = o.type == InvoiceType::R5 ? "Rectificación" : "Venta de consumiciones";
         draft.taxes = o.taxes;
         draft.cuotaTotal = o.cuotaTotal;
         draft.importeTotal = o.importeTotal;
-        if (o.type == InvoiceType::R5) {
-            // A ticket's correction names the ticket it corrects: its number without "-Rn".
-            const auto cut = o.numSerie.rfind("-R");
-            if (cut != std::string::npos) draft.corrected.push_back({o.nif, o.numSerie.substr(0, cut), o.issueDate});
-        }
+        readDocumentParts(original->xml, draft);
+        if (draft.description.empty())
+            draft.description = o.type == InvoiceType::R5 ? "Rectificación" : "Venta de consumiciones";
         return true;
     });
     if (!written) throw ChainError("No se ha podido generar la subsanación.");

@@ -80,6 +80,11 @@ public:
     // The series and number of a ticket: series prefix + year + "-" + six digits ("T2026-000123").
     std::string ticketSerie(int year, std::int64_t number) const;
 
+    // Empty when this ticket may be issued as a simplified invoice; otherwise why not, in
+    // Spanish (over 3,000 euros a bar must make a full invoice with the customer's data, and
+    // the agency rejects such a ticket). The charge asks before it stores anything.
+    std::string ticketRefusal(const TicketDocument& ticket) const;
+
     // The record of a ticket, generated when it has none. Throws ChainError (Spanish message)
     // when the record cannot be generated: the ticket must then not print.
     IssueResult issueTicket(const TicketDocument& ticket);

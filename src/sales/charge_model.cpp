@@ -211,6 +211,15 @@ bool ChargeModel::stored(Kind kind) {
         store_.freeTable(terminal_.zone(), table);
         return true;
     }
+    // A sale is never charged without the fiscal record it needs: when the record cannot be
+    // made now, nothing is stored and the sale stays on the screen.
+    if (store_.issuer) {
+        if (const std::string why = store_.issuer->refusal(terminal_.tables()); !why.empty()) {
+            terminal_.messages().error(texts::kFiscalTitle, QString::fromStdString(why));
+            terminal_.setTotalText(ui::formatN(dueNow().toDouble()));
+            return false;
+        }
+    }
     ChargeRequest request;
     request.zone = terminal_.zone();
     request.table = table;
@@ -222,7 +231,14 @@ bool ChargeModel::stored(Kind kind) {
     request.owed = dueNow() - tendered().value_or(Money());
     request.shift = terminal_.state().shift_code;
     request.paidSeen = paid_;
-    const ChargeResult result = store_.charge(request);
+    ChargeResult result;
+    try {
+        result = store_.charge(request);
+    } catch (const TicketNotIssued& e) {
+        terminal_.messages().error(texts::kFiscalTitle, texts::ticketNotIssued(request.ticket, QString::fromUtf8(e.what())));
+        terminal_.showTablesScreen();
+        return false;
+    }
     switch (result) {
         case ChargeResult::Charged: return true;
         case ChargeResult::Busy: terminal_.messages().warning(texts::kBusyTitle, texts::kBusy); break;

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace korban::sales {
@@ -50,13 +51,30 @@ struct IssuedSale {
     std::string situation;   // "C" or "I"
 };
 
+// Thrown by TicketIssuer::issue when the ticket's record cannot be made. The charge stops there:
+// the sale is stored as charged, the table keeps its charge mark and nothing prints; the repair
+// (a touch on the table, the terminal's next start) issues it again.
+class TicketNotIssued : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Where the fiscal record of a ticket is made. Called once the sale is stored as charged (and
 // its pending item exists), before the table is freed and before anything prints; called again
 // by the repair of a cut-off charge, so it must do nothing for a ticket it already issued.
 class TicketIssuer {
 public:
     virtual ~TicketIssuer() = default;
+    // Empty when the sale current in TB_CDTO_CAB may be charged now; otherwise why not (shown
+    // to the waiter, and the charge stores nothing). Asked before the charge's first write.
+    virtual std::string refusal(data::TDM_TABLAS& tables) {
+        (void)tables;
+        return {};
+    }
     virtual void issue(data::TDM_TABLAS& tables, const IssuedSale& sale) = 0;
+    // At the terminal's start, after the cut-off charges are repaired: sales left charged
+    // without their record (a counter sale cut off by a power cut) are given it.
+    virtual void recover(data::TDM_TABLAS& tables) { (void)tables; }
 };
 
 // What a charge asks for.

@@ -4,6 +4,7 @@
 #include "terminal_model.h"
 
 #include "charge_model.h"
+#include "fiscal_issuer.h"
 #include "touch_grids.h"
 #include "terminal_texts.h"
 
@@ -46,6 +47,10 @@ TerminalModel::TerminalModel(data::TDM_TABLAS& tables, app::Workstation& worksta
     defaultHooks_ = std::make_unique<TerminalHooks>();
     hooks_ = services_.hooks ? services_.hooks : defaultHooks_.get();
     charge_ = std::make_unique<ChargeModel>(*this);
+    if (!services_.issuer && services_.messages) {
+        defaultIssuer_ = std::make_unique<FiscalIssuer>(workstation_, messages());
+        services_.issuer = defaultIssuer_.get();
+    }
     charge_->store().issuer = services_.issuer;
 }
 
@@ -236,7 +241,12 @@ void TerminalModel::activate() {
         if (zoneShown(z)) states_.ensureRecord(z);
     // A charge cut off (a power cut, a killed program) is finished or undone before any
     // table is shown.
-    charge_->store().repairAll([this](int z) { return zoneShown(z); });
+    try {
+        charge_->store().repairAll([this](int z) { return zoneShown(z); });
+    } catch (const TicketNotIssued& e) {
+        messages().error(texts::kFiscalTitle, QString::fromUtf8(e.what()));
+    }
+    if (services_.issuer) services_.issuer->recover(tables_);
     TTzDbf& header = tables_.TB_CDTO_CAB;
     header.SetScrollCallback([this](TTzDbf&) { scopeLines(); });
     header.Last();
@@ -379,7 +389,13 @@ void TerminalModel::touchTable(int zone, int number) {
     mesa_ = QString::number(number);
     // A table still bearing a charge's mark: that charge is finished (or undone) first, once
     // the workstation storing it is done, so the touch acts on the table as it really is.
-    if (charge_->store().repair(zone, number)) readZones();
+    try {
+        if (charge_->store().repair(zone, number)) readZones();
+    } catch (const TicketNotIssued& e) {
+        messages().error(texts::kFiscalTitle, QString::fromUtf8(e.what()));
+        readZones();
+        return;
+    }
     if (mode_ == "R") {
         const std::string letter = states_.letter(zone, number);
         if ((letter == "A" || letter == "I") && messages().askYesNo(texts::kUnlockTitle, texts::kUnlockQuestion))

@@ -84,7 +84,7 @@ struct TerminalServices {
     // Where printouts go (tests: a recorder); null: the workstation's ports.
     std::function<std::unique_ptr<devices::PortWriter>()> portWriter;
     devices::TicketReports* ticketReports = nullptr;   // the page tickets of a "USB" port
-    TicketIssuer* issuer = nullptr;                    // the fiscal record of each charged ticket
+    TicketIssuer* issuer = nullptr;                    // null: the fiscal records (FiscalIssuer)
     // The slip report of a "USB" kitchen or bar port; null: printed on the role's printer.
     SlipReportPrinter slipReport;
 };
@@ -264,6 +264,7 @@ private:
     app::Workstation& workstation_;
     TerminalServices services_;
     std::unique_ptr<TerminalHooks> defaultHooks_;
+    std::unique_ptr<TicketIssuer> defaultIssuer_;   // the fiscal records, unless the services give one
     TerminalHooks* hooks_ = nullptr;
     bool large_ = false;
     TableStates states_;

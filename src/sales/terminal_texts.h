@@ -65,6 +65,26 @@ inline QString badAmount(const QString& typed) {
     return QStringLiteral("'%1' no es un importe válido.\rEscriba el importe entregado con cifras y, si hace falta, una coma.")
         .arg(typed.trimmed());
 }
+// The fiscal record (VERI*FACTU) of a charged ticket.
+inline const QString kFiscalTitle = QStringLiteral("VERI*FACTU");
+inline QString ticketNotIssued(std::int64_t ticket, const QString& why) {
+    return QStringLiteral("La venta %1 está cobrada, pero no se ha podido generar su registro fiscal:\r%2\r"
+                          "El ticket no se imprime. El cobro se termina al tocar la mesa otra vez o al abrir de "
+                          "nuevo el terminal, y entonces puede imprimirse el ticket.")
+        .arg(ticket)
+        .arg(why);
+}
+inline QString fiscalRecovered(int count) {
+    if (count == 1)
+        return QStringLiteral("Se ha generado el registro fiscal de una venta que quedó cobrada sin él (un corte de "
+                              "luz o un fallo al cobrar).");
+    return QStringLiteral("Se han generado los registros fiscales de %1 ventas que quedaron cobradas sin ellos (un "
+                          "corte de luz o un fallo al cobrar).")
+        .arg(count);
+}
+inline QString fiscalRecoveryFailed(const QString& why) {
+    return QStringLiteral("No se han podido revisar los registros fiscales de las ventas cobradas:\r%1").arg(why);
+}
 inline const QString kTicketNotPrintedTitle = QStringLiteral("Ticket no impreso");
 inline QString ticketNotPrinted(std::int64_t ticket) {
     return QStringLiteral("La venta %1 está cobrada, pero su ticket no se ha impreso.\rPulse «Ticket» para imprimirlo "

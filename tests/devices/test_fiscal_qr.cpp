@@ -138,3 +138,26 @@ TEST_F(FiscalQr, PageTicketsCarryTheQrAtTheTop) {
         EXPECT_EQ(zbar(folder.file("ticket.png")), kUrl) << first;
     }
 }
+
+// A ticket long enough for several A5 pages: the QR once, on the first page, above the header
+// that every page repeats.
+TEST_F(FiscalQr, ALongA5TicketCarriesTheQrOnceOnItsFirstPage) {
+    SaleTicket s = sale();
+    const TicketLine line = s.lines.front();
+    s.lines.assign(60, line);
+    PageTicketSetup setup;
+    setup.printTime = "13:45";
+    TicketA5Report a5(s, s.lines, setup);
+    const std::string pdf = folder.file("long.pdf");
+    ASSERT_TRUE(reports::WriteReportPdf(a5, QString::fromStdString(pdf)));
+    const std::string text = korban::testing::pdfText(pdf);
+    const auto count = [&](const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_GE(count("Fecha :"), 2) << "several pages, each with the ticket's header";
+    EXPECT_EQ(count("QR tributario:"), 1);
+    EXPECT_EQ(count("Factura simplificada T2026-000123"), 1);
+    EXPECT_LT(text.find("QR tributario:"), text.find("Fecha :"));
+}

@@ -45,6 +45,7 @@ struct TestPki {
             "openssl req -newkey rsa:2048 -nodes -keyout client.key -out client.csr -subj '/CN=BAR PEPE S.L./serialNumber=B12345678' && "
             "openssl x509 -req -in client.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out client.pem -days 2 && "
             "openssl pkcs12 -export -inkey client.key -in client.pem -certfile ca.pem -out client.p12 -passout pass:S3creta && "
+            "openssl pkcs12 -export -legacy -inkey client.key -in client.pem -certfile ca.pem -out legacy.p12 -passout pass:S3creta && "
             "openssl req -x509 -newkey rsa:2048 -nodes -keyout stranger.key -out stranger.pem -days 2 -subj '/CN=Otro' && "
             "openssl pkcs12 -export -inkey stranger.key -in stranger.pem -out stranger.p12 -passout pass:S3creta";
         int status = -1;
@@ -179,6 +180,17 @@ TEST_F(HttpsTest, AnswersEndTheQueueRight) {
         EXPECT_NE(agency.lastClientSubject.find("BAR PEPE"), std::string::npos) << c.what;
         if (c.outcome == Sender::Outcome::Sent) EXPECT_EQ(sender.state().waitSeconds, c.wait) << c.what;
     }
+}
+
+// Exported with the old encryption (RC2 and 3DES, as older tools and many certificate
+// authorities still do): opened and presented like any other.
+TEST_F(HttpsTest, ACertificateWithTheOldEncryptionIsPresented) {
+    LocalAgency agency(pki, answering("Correcto"));
+    HttpsTransport transport(pki.file("legacy.p12"), "S3creta", pki.file("ca.pem"), 10000);
+    ASSERT_EQ(transport.loadError(), "");
+    EXPECT_EQ(send(transport, agency).outcome, Sender::Outcome::Sent);
+    EXPECT_NE(agency.lastClientSubject.find("BAR PEPE"), std::string::npos);
+    EXPECT_EQ(stateOf(1), SendState::Accepted);
 }
 
 TEST_F(HttpsTest, NoAnswerLeavesTheRecordsForTheNextTry) {

@@ -1,4 +1,4 @@
-// Every kind of record the program generates, in a submission, validated by xmllint against the
+// Every kind of record the program generates (follow-ups included), in a submission, validated by xmllint against the
 // agency's schema; the answers of the agency read back (each state, duplicates, faults).
 #include "fake_agency.h"
 #include "fiscal_fixture.h"
@@ -56,13 +56,31 @@ TEST(Submission, EveryKindOfRecordIsValidAgainstTheSchema) {
     f3.recipients = {{"CLIENTE & HIJOS S.L.", "B87654321"}};
     f3.replaced = {{"B12345678", "T2026-000001", "14-03-2026"}};
     vf.issue(f3);
+    // Follow-ups of a rejected invoice and a rejected correction repeat the whole document:
+    // the recipients, the tickets replaced, the ticket corrected.
+    for (std::uint32_t rejected : {6u, 3u}) {
+        vf.chain().setSendState(rejected, SendState::Rejected, "", "", "1100 Valor o tipo incorrecto");
+        const ChainEntry follow = vf.followUp(rejected);
+        const ChainEntry original = *vf.chain().at(rejected);
+        for (const char* part : {"<sum1:Destinatarios>", "<sum1:FacturasSustituidas>", "<sum1:FacturasRectificadas>",
+                                 "<sum1:TipoRectificativa>", "<sum1:DescripcionOperacion>"}) {
+            const auto from = [&](const std::string& xml) {
+                const std::string open = part, close = "</" + open.substr(1);
+                const std::size_t at = xml.find(open);
+                return at == std::string::npos ? std::string() : xml.substr(at, xml.find(close, at) - at);
+            };
+            EXPECT_EQ(from(follow.xml), from(original.xml)) << rejected << " " << part;
+        }
+    }
+    EXPECT_NE(vf.chain().at(7)->xml.find("<sum1:NombreRazon>CLIENTE &amp; HIJOS S.L.</sum1:NombreRazon>"),
+              std::string::npos);
 
     std::vector<ChainEntry> entries;
     vf.chain().forEach([&](const ChainEntry& e) {
         entries.push_back(e);
         return true;
     });
-    ASSERT_EQ(entries.size(), 6u);
+    ASSERT_EQ(entries.size(), 8u);
     for (bool incidencia : {false, true}) {
         const std::string body = SubmissionBody({"B12345678", "BAR PEPE S.L.", incidencia}, pointers(entries));
         EXPECT_EQ(schemaErrors(folder, body, "SuministroLR.xsd"), "") << body;

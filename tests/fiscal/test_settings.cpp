@@ -129,13 +129,45 @@ TEST_F(SettingsWindow, TurningOnGivesTheInstallationAndProductionStaysOn) {
     off.values().enabled = false;
     EXPECT_FALSE(off.accept());
     EXPECT_NE(lastMessage().find("31 de diciembre"), std::string::npos);
-    // In the test environment it may be switched off.
+    // Real records are never sent to the test service.
     off.values().environment = Environment::Test;
     off.values().enabled = true;
-    ASSERT_TRUE(off.accept());
-    VerifactuSettingsModel test = model();
-    test.values().enabled = false;
-    EXPECT_TRUE(test.accept()) << lastMessage();
+    EXPECT_FALSE(off.accept());
+    EXPECT_NE(lastMessage().find("no puede volver al entorno de pruebas"), std::string::npos) << lastMessage();
+}
+
+TEST_F(SettingsWindow, TurningOnIsDatedAndATestChainNeverGoesToProduction) {
+    VerifactuSettingsModel on = model();
+    on.values().enabled = true;
+    ASSERT_TRUE(on.accept()) << lastMessage();
+    const std::string since = SettingsStore(folder.folder()).load().activeSince;
+    ASSERT_EQ(since.size(), 19u) << since;
+    EXPECT_EQ(since[4], '-');
+    EXPECT_EQ(since[13], ':');
+    // Accepted again while on: the moment it was turned on stays.
+    VerifactuSettingsModel again = model();
+    again.values().series = "TB";
+    ASSERT_TRUE(again.accept());
+    EXPECT_EQ(SettingsStore(folder.folder()).load().activeSince, since);
+
+    // While the chain is empty the environment may change either way.
+    VerifactuSettingsModel toProduction = model();
+    toProduction.values().environment = Environment::Production;
+    ASSERT_TRUE(toProduction.accept()) << lastMessage();
+    VerifactuSettingsModel back = model();
+    back.values().environment = Environment::Test;
+    ASSERT_TRUE(back.accept()) << lastMessage();
+
+    // With test records in the chain it stays in the test environment; off is still allowed.
+    Verifactu(folder.folder(), 2026).issueTicket(ticket(1, "10.00", "1.00", "11.00"));
+    VerifactuSettingsModel production = model();
+    production.values().environment = Environment::Production;
+    EXPECT_FALSE(production.accept());
+    EXPECT_NE(lastMessage().find("tiene registros de pruebas"), std::string::npos) << lastMessage();
+    EXPECT_EQ(SettingsStore(folder.folder()).load().environment, Environment::Test);
+    VerifactuSettingsModel off = model();
+    off.values().enabled = false;
+    EXPECT_TRUE(off.accept()) << lastMessage();
 }
 
 TEST(Declaration, HoldsTheItemsInOrder) {

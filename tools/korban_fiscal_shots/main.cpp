@@ -2,11 +2,15 @@
 // sale's ticket as a receipt printer prints it (its byte stream drawn line by line, the QR from
 // the printer's command and from the raster image), the roll ticket of a "USB" port (PDF and
 // its picture), and the VERI*FACTU settings window. Works on a temporary data folder. With
-// DATOS (a seeded data folder), it also turns the records on there and leaves three unsent, so
-// the main menu shows its warning.
+// DATOS (the data folder of a seeded application folder, korban-seed), it also turns the records
+// on there, leaves three unsent and pictures the main menu with its warning.
+#include "app/clock.h"
+#include "app/module_hooks.h"
+#include "app/tf_menu.h"
 #include "devices/sale_ticket.h"
 #include "devices/ticket_reports.h"
 #include "fiscal/tf_verifactu.h"
+#include "fiscal/sender.h"
 #include "fiscal/verifactu.h"
 #include "reports/report_output.h"
 #include "store/codepage.h"
@@ -15,7 +19,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,6 +183,23 @@ int main(int argc, char** argv) {
     fiscal::TF_Verifactu settings(data.string(), 2026, messages);
     settings.resize(780, 560);
     settings.grab().save(QString::fromStdString(out + "/verifactu-ajustes.png"));
+    if (keep) {
+        // The main menu of the application folder around DATOS, after the status bar has asked
+        // for the unsent records (its first tick).
+        app::moduleHooks().statusNotice = [](const app::WorkstationState& state) {
+            return fiscal::UnsentNotice(state.data_folder);
+        };
+        app::SystemClock clock;
+        app::TfMenu menu(app::ShellSetup{data.parent_path().string() + "/", {}, "korban", "0.1.0.0"}, clock, messages,
+                         nullptr, 0);
+        menu.startUp();
+        menu.resize(800, 600);
+        menu.show();
+        QEventLoop wait;
+        QTimer::singleShot(1500, &wait, &QEventLoop::quit);
+        wait.exec();
+        menu.grab().save(QString::fromStdString(out + "/menu-verifactu-sin-enviar.png"));
+    }
     if (!keep) std::filesystem::remove_all(data);
     std::printf("%s\n", r.qrUrl.c_str());
     return 0;
