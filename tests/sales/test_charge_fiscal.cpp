@@ -121,8 +121,9 @@ TEST_F(ChargeFiscal, AReopenedTableChargedAgainGivesItsCorrection) {
     EXPECT_EQ(r5.type, fiscal::InvoiceType::R5);
     EXPECT_EQ(r5.numSerie, serie(ticket) + "-R1");
     EXPECT_EQ(r5.importeTotal, "5.50");
-    ASSERT_EQ(r5.corrected.size(), 1u);
-    EXPECT_EQ(r5.corrected[0].numSerie, serie(ticket));
+    EXPECT_THAT(records[1].xml, HasSubstr("<sum1:FacturasRectificadas><sum1:IDFacturaRectificada><sum1:IDEmisorFactura>"
+                                          "B12345678</sum1:IDEmisorFactura><sum1:NumSerieFactura>" +
+                                          serie(ticket) + "</sum1:NumSerieFactura>"));
     EXPECT_EQ(r5.previousHash, records[0].record.hash);
     const std::string bytes = ticketPrinted();
     EXPECT_THAT(bytes, HasSubstr(qr(serie(ticket) + "-R1", "5.50")));
@@ -163,7 +164,7 @@ TEST_F(ChargeFiscal, ChargesTheRecordsCannotCoverStoreNothing) {
         terminal->escapeTable();
         ++table;
     }
-    EXPECT_FALSE(std::filesystem::exists(dataFolder() + "verifactu.dbf"));
+    EXPECT_EQ(fiscal::FiscalChain(dataFolder()).count(), 0u);
     // 3,000.00 exactly is still a ticket.
     fiscal::testing::writeSettings(dataFolder());
     const std::int64_t ticket = sellAmount(1, 9, "3000.00");
