@@ -448,6 +448,8 @@ void TfMenu::refresh() {
     cpNo_->setVisible(st.cp_no);
     cpRed_->setVisible(st.cp_red);
     notice_->setText(q(st.module_notice));
+    // A warning is never cut short: the date beside it gives way first.
+    notice_->setMinimumWidth(notice_->sizeHint().width());
     notice_->setVisible(!st.module_notice.empty());
     declaration_->setVisible(static_cast<bool>(moduleHooks().declarationText));
     lbVersion_->setText(q(st.lb_version));

@@ -80,7 +80,8 @@ std::string UnsentNotice(const std::string& dataFolder) {
         if (!SettingsStore(dataFolder).load().enabled) return {};
         const ChainCounts c = CountRecords(dataFolder);
         if (c.unsent == 0) return {};
-        return "VERI*FACTU: " + std::to_string(c.unsent) + (c.unsent == 1 ? " registro sin enviar" : " registros sin enviar");
+        // Short: it shares the 800-pixel status bar with the operator, the date and the copy.
+        return "VERI*FACTU: " + std::to_string(c.unsent) + " sin enviar";
     } catch (const ChainError&) {
         return "VERI*FACTU: no se puede leer la cadena de registros";
     }

@@ -36,7 +36,7 @@ struct ChainCounts {
 ChainCounts CountRecords(const std::string& dataFolder, bool whole = false);
 SenderState ReadSenderState(const std::string& dataFolder);
 
-// The status bar's warning: "VERI*FACTU: 12 registros sin enviar"; empty when all are sent or
+// The status bar's warning: "VERI*FACTU: 12 sin enviar"; empty when all are sent or
 // the records are off.
 std::string UnsentNotice(const std::string& dataFolder);
 

@@ -64,6 +64,7 @@ protected:
 
 TEST_F(SenderTest, SendsOldestFirstThenWaitsTheAgencysTime) {
     issue(1, 3);
+    EXPECT_EQ(UnsentNotice(folder.folder()), "VERI*FACTU: 3 sin enviar");
     Sender s = sender();
     const Sender::Result r = s.runOnce();
     ASSERT_EQ(r.outcome, Sender::Outcome::Sent);
@@ -74,6 +75,7 @@ TEST_F(SenderTest, SendsOldestFirstThenWaitsTheAgencysTime) {
     EXPECT_LT(m.find("T2026-000002"), m.find("T2026-000003"));
     EXPECT_EQ(m.find("Incidencia"), std::string::npos);
     EXPECT_EQ(states(), std::vector<SendState>(3, SendState::Accepted));
+    EXPECT_EQ(UnsentNotice(folder.folder()), "") << "the status bar says nothing once all are sent";
     FiscalChain chain(folder.folder());
     EXPECT_EQ(chain.at(2)->csv, "A-YSHLD2KV4QZ8R7");
     EXPECT_EQ(chain.at(2)->sentAt, "2026-03-14T21:30:00+01:00");

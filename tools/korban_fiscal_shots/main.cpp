@@ -189,16 +189,19 @@ int main(int argc, char** argv) {
         app::moduleHooks().statusNotice = [](const app::WorkstationState& state) {
             return fiscal::UnsentNotice(state.data_folder);
         };
-        app::SystemClock clock;
-        app::TfMenu menu(app::ShellSetup{data.parent_path().string() + "/", {}, "korban", "0.1.0.0"}, clock, messages,
-                         nullptr, 0);
-        menu.startUp();
-        menu.resize(800, 600);
-        menu.show();
+        // Never closed: closing the menu runs the program's way out (the exit questions, the
+        // daily copy), which a picture has no business with.
+        static app::SystemClock clock;
+        auto* menu = new app::TfMenu(app::ShellSetup{data.parent_path().string() + "/", {}, "korban", "0.1.0.0"}, clock,
+                                     messages, nullptr, 0);
+        menu->startUp();
+        menu->resize(800, 600);
+        menu->show();
         QEventLoop wait;
         QTimer::singleShot(1500, &wait, &QEventLoop::quit);
         wait.exec();
-        menu.grab().save(QString::fromStdString(out + "/menu-verifactu-sin-enviar.png"));
+        menu->grab().save(QString::fromStdString(out + "/menu-verifactu-sin-enviar.png"));
+        menu->hide();
     }
     if (!keep) std::filesystem::remove_all(data);
     std::printf("%s\n", r.qrUrl.c_str());
