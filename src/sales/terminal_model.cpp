@@ -394,6 +394,7 @@ void TerminalModel::touchTable(int zone, int number) {
     } catch (const TicketNotIssued& e) {
         messages().error(texts::kFiscalTitle, QString::fromUtf8(e.what()));
         readZones();
+        notify();
         return;
     }
     if (mode_ == "R") {
