@@ -1,12 +1,10 @@
 #include "tf_clave.h"
 
 #include "ui/dialog_frame.h"
-#include "ui/enter_as_tab.h"
+#include "ui/password_pad.h"
 #include "ui/touch_button.h"
-#include "ui/touch_keyboard.h"
 #include "ui/window_pin.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -22,57 +20,24 @@ TF_Clave::TF_Clave(Workstation& workstation, ControlRecordStore& store, ui::Mess
     setAccessibleName(QStringLiteral("Control de Acceso"));
     session_ = std::make_unique<LoginSession>(workstation, store, messages);
 
-    auto* label = new QLabel(QStringLiteral("CLAVE CONTROL DE ACCESO A LA APLICACIÓN :"), this);
-    label->setObjectName("Label1");
-    QFont bold = label->font();
-    bold.setPointSize(14);
-    bold.setBold(true);
-    label->setFont(bold);
-
-    edit2_ = new QLineEdit(this);
-    edit2_->setObjectName("Edit2");
-    edit2_->setAccessibleName(QStringLiteral("Clave"));
-    edit2_->setEchoMode(QLineEdit::Password);
-    edit2_->setMaxLength(12);
-    edit2_->setMinimumHeight(52);
-    edit2_->setProperty(ui::kEnterAccepts, true);
-    QFont big = edit2_->font();
-    big.setPointSize(20);
-    edit2_->setFont(big);
-
-    accept_ = new ui::TouchButton(QStringLiteral("Aceptar"), this);
-    accept_->setObjectName("btn_aceptar");
-    accept_->setMinimumSize(150, 56);
-    accept_->setDefault(true);
-
-    keyboard_ = new ui::TouchKeyboard(this);
-    keyboard_->setObjectName("teclado");
-    keyboard_->setTarget(edit2_);
-    keyboard_->setMinimumHeight(5 * 56);
-
-    auto* entry = new QHBoxLayout;
-    entry->addWidget(edit2_, 1);
-    entry->addWidget(accept_);
-    auto* content = new QVBoxLayout;
-    content->setContentsMargins(16, 12, 16, 14);
-    content->setSpacing(10);
-    content->addWidget(label);
-    content->addLayout(entry);
-    content->addWidget(keyboard_, 1);
+    pad_ = new ui::PasswordPad(QStringLiteral("CLAVE CONTROL DE ACCESO A LA APLICACIÓN :"), "btn_aceptar", this);
+    pad_->acceptButton()->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
     layout->addWidget(ui::makeTitleBand(windowTitle().trimmed(), this));
-    layout->addLayout(content, 1);
+    layout->addWidget(pad_, 1);
     resize(740, 500);
 
-    connect(edit2_, &QLineEdit::returnPressed, this, &QDialog::accept);
-    connect(accept_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(pad_, &ui::PasswordPad::accepted, this, &QDialog::accept);
     auto* pin = new ui::WindowPin(this);
     pin->centerWhenShown(nullptr);
 }
 
 TF_Clave::~TF_Clave() = default;
+
+QLineEdit* TF_Clave::passwordBox() const { return pad_->passwordBox(); }
+ui::TouchKeyboard* TF_Clave::keyboard() const { return pad_->keyboard(); }
 
 void TF_Clave::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -80,7 +45,7 @@ void TF_Clave::showEvent(QShowEvent* event) {
         activated_ = true;
         session_->activate();
     }
-    edit2_->setFocus(Qt::OtherFocusReason);
+    pad_->passwordBox()->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Clave::done(int result) {
@@ -91,7 +56,7 @@ void TF_Clave::done(int result) {
             activated_ = true;
             session_->activate();
         }
-        session_->check(edit2_->text().toStdString());
+        session_->check(pad_->passwordBox()->text().toStdString());
     }
     QDialog::done(result);
 }

@@ -13,7 +13,7 @@ class QLineEdit;
 
 namespace korban::ui {
 class MessageService;
-class TouchButton;
+class PasswordPad;
 class TouchKeyboard;
 }  // namespace korban::ui
 
@@ -26,8 +26,8 @@ public:
              QWidget* parent = nullptr);
     ~TF_Clave() override;
 
-    QLineEdit* passwordBox() const { return edit2_; }
-    ui::TouchKeyboard* keyboard() const { return keyboard_; }
+    QLineEdit* passwordBox() const;
+    ui::TouchKeyboard* keyboard() const;
     void done(int result) override;
 
 protected:
@@ -35,9 +35,7 @@ protected:
 
 private:
     std::unique_ptr<LoginSession> session_;
-    QLineEdit* edit2_ = nullptr;
-    ui::TouchButton* accept_ = nullptr;
-    ui::TouchKeyboard* keyboard_ = nullptr;
+    ui::PasswordPad* pad_ = nullptr;
     bool activated_ = false;
     bool checked_ = false;
 };

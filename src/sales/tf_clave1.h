@@ -8,6 +8,10 @@
 
 class QLineEdit;
 
+namespace korban::ui {
+class PasswordPad;
+}
+
 namespace korban::sales {
 
 class TF_Clave1 : public QDialog {
@@ -16,10 +20,10 @@ public:
     explicit TF_Clave1(QWidget* parent = nullptr);
     // Shows the dialog and gives what was typed.
     QString ask();
-    QLineEdit* passwordEdit() const { return edit2_; }
+    QLineEdit* passwordEdit() const;
 
 private:
-    QLineEdit* edit2_ = nullptr;
+    ui::PasswordPad* pad_ = nullptr;
 };
 
 }  // namespace korban::sales

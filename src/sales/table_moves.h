@@ -1,0 +1,115 @@
+// TableMoves: the writes that take a sale from one table to another (joining two open tables,
+// moving an open table to a free one) and put a closed sale back on its table (re-opening).
+// Each rewrites the state of tables another workstation may be touching at the same moment,
+// so each one holds the state records of the zones involved locked (in zone order, so two
+// workstations never wait for each other), reads the tables' letters and tickets again under
+// those locks and only then writes. What was seen when the waiter pressed the check button
+// counts for nothing by itself: a table another workstation is opening or serving ("I", "A"),
+// charging (a charge's mark), or that meanwhile holds another sale is refused at the moment of
+// writing, and nothing is written.
+//
+// The order of the writes keeps every line on a sale and every open sale on a table if the
+// workstation stops half way:
+//  - join: the lines of the first sale are renumbered onto the second (one post each, no stock
+//    moved), both sales re-totalled, the first stored empty and charged ("C"), then the first
+//    table freed;
+//  - move: the destination table gets the sale, the sale's ZONA/MESA follow, then the origin
+//    is freed (a stop in between leaves the sale on both tables, never on none);
+//  - re-open: one post of the table's letter and ticket.
+#pragma once
+
+#include "table_states.h"
+
+#include "data/tdm_tablas.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korban::sales {
+
+// A table of a zone.
+struct TableRef {
+    int zone = 0;      // 1..4
+    int number = 0;    // 1..120
+    bool operator==(const TableRef&) const = default;
+};
+
+// What a table's state record says about it now.
+struct TableSeen {
+    std::string letter;
+    std::int64_t ticket = 0;
+    bool open() const { return letter == "S"; }
+    bool busy() const;        // "I", "A" or a charge's mark
+    bool charging() const;    // a charge's mark
+    bool free() const { return letter.empty() || letter == "N"; }
+    // The ticket the join and move checks take: TK_n while the table is open, else 0.
+    std::int64_t openTicket() const { return open() ? ticket : 0; }
+};
+
+class TableMoves {
+public:
+    TableMoves(data::TDM_TABLAS& tables, TableStates& states);
+
+    TableSeen seen(const TableRef& table);
+
+    enum class Refusal {
+        None,
+        Busy,          // "I", "A": another workstation opens or serves it
+        Charging,      // a charge's mark
+        NotOpen,       // free, or its state record is missing
+        Open,          // move: the destination holds a sale already
+        Changed,       // it holds another sale than the one checked
+        Same,          // join: both tables hold the same sale
+        NoSale,        // the sale's header is not there
+        Failed         // a write failed (the store refused it)
+    };
+    struct Result {
+        Refusal refusal = Refusal::None;
+        TableRef table;   // the table refused
+        bool done() const { return refusal == Refusal::None; }
+    };
+
+    // Joins the sale of `first` (checked as `firstTicket`) into that of `second`.
+    Result join(const TableRef& first, std::int64_t firstTicket, const TableRef& second, std::int64_t secondTicket);
+    // Moves the sale of `from` (checked as `ticket`) to the free table `to`.
+    Result move(const TableRef& from, std::int64_t ticket, const TableRef& to);
+    // Puts `ticket` back on `table`: refused unless the table is free.
+    Result reopen(const TableRef& table, std::int64_t ticket);
+
+    // The latest sale of the work date and shift on a table: the headers walked back from the
+    // highest ticket while their date is the work date. 0 when there is none.
+    std::int64_t latestSale(const TableRef& table, const store::Date& workDate, const std::string& shift);
+
+    // Re-totals a sale from its stored lines and posts it (TB_CDTO_CAB is left on it).
+    bool retotal(std::int64_t ticket);
+
+private:
+    // The refusal for a table expected open with `ticket`, as it is now.
+    static Refusal expectOpen(const TableSeen& now, std::int64_t ticket);
+    void moveLines(std::int64_t from, std::int64_t to);
+    bool storeEmptyCharged(std::int64_t ticket);
+
+    data::TDM_TABLAS& tables_;
+    TableStates& states_;
+};
+
+// The zone letter of a sale header's ZONA ("A".."D" for zones 1..4).
+std::string zoneLetter(int zone);
+
+// Holds the state records of one or two zones locked, the lower zone first.
+class ZoneHolds {
+public:
+    ZoneHolds(TableStates& states, int a, int b);
+    ~ZoneHolds();
+    ZoneHolds(const ZoneHolds&) = delete;
+    ZoneHolds& operator=(const ZoneHolds&) = delete;
+    bool held() const { return ok_; }
+
+private:
+    TableStates& states_;
+    std::vector<int> zones_;
+    bool ok_ = true;
+};
+
+}  // namespace korban::sales
