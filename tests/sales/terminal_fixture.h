@@ -79,6 +79,32 @@ inline void seedBar(const std::string& folder) {
     data::seedDataFolder(options);
 }
 
+// One workstation of a test's child process on the sample bar's folder: its own workstation
+// state (tag `tag`), data module, message double and terminal model, created and activated.
+struct ChildWorkstation {
+    ChildWorkstation(const std::string& folder, const std::string& tag, const std::string& time) {
+        barState(ws.state_, folder);
+        ws.state_.workstation_tag = tag;
+        view.attach(&ws);
+        dm = std::make_unique<data::TDM_TABLAS>(view);
+        sales::TerminalServices services;
+        services.messages = &messages;
+        services.timeOfDay = [time] { return time; };
+        terminal = std::make_unique<sales::TerminalModel>(*dm, ws, services, false);
+        created = terminal->create();
+        if (created) terminal->activate();
+    }
+    ~ChildWorkstation() {
+        if (created) terminal->close();
+    }
+    TestWorkstation ws;
+    app::DataStateView view;
+    std::unique_ptr<data::TDM_TABLAS> dm;
+    ui::RecordingMessageService messages;
+    std::unique_ptr<sales::TerminalModel> terminal;
+    bool created = false;
+};
+
 class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override {

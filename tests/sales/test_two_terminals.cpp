@@ -39,19 +39,10 @@ bool readAll(int fd, void* data, std::size_t size) {
 // table, and looks at the table again when told to refresh.
 int runTerminal(const std::string& folder, const std::string& tag, std::int64_t article, int go, int out) {
     try {
-        korban::testing::TestWorkstation ws;
-        korban::testing::barState(ws.state_, folder);
-        ws.state_.workstation_tag = tag;
-        app::DataStateView view;
-        view.attach(&ws);
-        data::TDM_TABLAS dm(view);
-        ui::RecordingMessageService messages;
-        sales::TerminalServices services;
-        services.messages = &messages;
-        services.timeOfDay = [] { return std::string("13:00:00"); };
-        sales::TerminalModel t(dm, ws, services, false);
-        if (!t.create()) return 3;
-        t.activate();
+        korban::testing::ChildWorkstation w(folder, tag, "13:00:00");
+        if (!w.created) return 3;
+        sales::TerminalModel& t = *w.terminal;
+        ui::RecordingMessageService& messages = w.messages;
         for (int r = 1; r <= kRounds; ++r) {
             char cue = 0;
             if (!readAll(go, &cue, 1)) return 4;
@@ -75,7 +66,6 @@ int runTerminal(const std::string& folder, const std::string& tag, std::int64_t 
             const char seen = letter.empty() ? ' ' : letter[0];
             if (write(out, &seen, 1) != 1) return 5;
         }
-        t.close();
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "terminal %s: %s\n", tag.c_str(), e.what());

@@ -21,19 +21,10 @@ constexpr int kTablesEach = 8;
 // the odd ones.
 int runWorkstation(const std::string& folder, const std::string& tag, int first, std::int64_t article, int go) {
     try {
-        korban::testing::TestWorkstation ws;
-        korban::testing::barState(ws.state_, folder);
-        ws.state_.workstation_tag = tag;
-        app::DataStateView view;
-        view.attach(&ws);
-        data::TDM_TABLAS dm(view);
-        ui::RecordingMessageService messages;
-        sales::TerminalServices services;
-        services.messages = &messages;
-        services.timeOfDay = [] { return std::string("21:00:00"); };
-        sales::TerminalModel t(dm, ws, services, false);
-        if (!t.create()) return 3;
-        t.activate();
+        korban::testing::ChildWorkstation w(folder, tag, "21:00:00");
+        if (!w.created) return 3;
+        sales::TerminalModel& t = *w.terminal;
+        ui::RecordingMessageService& messages = w.messages;
         char cue = 0;
         if (read(go, &cue, 1) != 1) return 4;
         for (int n = first; n < first + kTablesEach; ++n) {
@@ -56,7 +47,6 @@ int runWorkstation(const std::string& folder, const std::string& tag, int first,
             if (t.screen() != sales::TerminalModel::Screen::Tables) return 11;
         }
         if (!messages.shown().empty()) return 12;
-        t.close();
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "workstation %s: %s\n", tag.c_str(), e.what());
