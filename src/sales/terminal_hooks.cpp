@@ -3,8 +3,12 @@
 #include "charge_model.h"
 #include "slips.h"
 #include "terminal_model.h"
+#include "tf_recupera.h"
+#include "tf_unifica.h"
 
 #include "devices/device_set.h"
+
+#include <QApplication>
 
 namespace korban::sales {
 
@@ -41,7 +45,19 @@ void TerminalHooks::cashMovement(TerminalModel& terminal, bool cashIn) {
     notYet(terminal, cashIn ? QStringLiteral("Cobros") : QStringLiteral("Pagos"));
 }
 
-void TerminalHooks::moveJoin(TerminalModel& terminal) { notYet(terminal, QStringLiteral("Unir Mesas")); }
-void TerminalHooks::recover(TerminalModel& terminal) { notYet(terminal, QStringLiteral("Recuperar Mesa")); }
+// Both forms change tables' states: the buttons are read again when they close.
+void TerminalHooks::moveJoin(TerminalModel& terminal) {
+    Tf_unifica form(terminal, QApplication::activeWindow());
+    form.exec();
+    terminal.showTablesScreen();
+    terminal.notify();
+}
+
+void TerminalHooks::recover(TerminalModel& terminal) {
+    Tf_recupera form(terminal, QApplication::activeWindow());
+    form.exec();
+    terminal.showTablesScreen();
+    terminal.notify();
+}
 
 }  // namespace korban::sales

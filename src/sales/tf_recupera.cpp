@@ -3,6 +3,7 @@
 #include "table_choice.h"
 #include "table_ops_texts.h"
 #include "terminal_model.h"
+#include "tf_unifica.h"
 
 #include "ui/dialog_frame.h"
 #include "ui/password_pad.h"
@@ -27,6 +28,7 @@ Tf_recupera::Tf_recupera(TerminalModel& terminal, QWidget* parent)
 
     password_ = new ui::PasswordPad(texts::kAdminPassword, "fcImageBtn1", this);
     password_->setObjectName("PN_CLAVE");
+    connect(password_->addButton(QStringLiteral("Salir"), "Btn_salirclave"), &QPushButton::clicked, this, &QDialog::reject);
     connect(password_, &ui::PasswordPad::accepted, this, [this] {
         if (!model_.acceptPassword(password_->passwordBox()->text())) password_->restart();
     });
@@ -40,18 +42,11 @@ Tf_recupera::Tf_recupera(TerminalModel& terminal, QWidget* parent)
     connect(box_, &TableChoiceBox::numberEdited, this, [this](const QString& t) { model_.setNumber(t); });
     connect(box_, &TableChoiceBox::zoneClicked, this, [this](int z) { model_.chooseZone(z); });
     row->addWidget(box_, 1);
-    auto* right = new QVBoxLayout;
-    auto* help = new QLabel(texts::kRecuperaHelp, main_);
-    help->setObjectName("Label_ayuda");
-    help->setWordWrap(true);
-    help->setStyleSheet(QStringLiteral("color: #1a3270;"));
-    right->addWidget(help);
     auto* keypad = new ui::NumericKeypad(main_, false);
     keypad->setObjectName("teclado");
     keypad->setTarget(box_->numberBox());
-    keypad->setMinimumSize(220, 4 * 52);
-    right->addWidget(keypad, 1);
-    row->addLayout(right, 1);
+    keypad->setMinimumSize(240, 5 * 54);
+    row->addWidget(keypad, 1);
 
     const auto bigButton = [this](const QString& caption, const char* name) {
         auto* b = new ui::TouchButton(caption, main_);
@@ -74,6 +69,7 @@ Tf_recupera::Tf_recupera(TerminalModel& terminal, QWidget* parent)
     buttons->addWidget(close);
     auto* column = new QVBoxLayout(main_);
     column->addLayout(row, 1);
+    column->addWidget(helpText(texts::kRecuperaHelp, "Label_ayuda", main_));
     column->addLayout(buttons);
 
     stack_ = new QStackedWidget(this);

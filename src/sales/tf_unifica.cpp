@@ -41,6 +41,15 @@ ui::TouchButton* bigButton(const QString& caption, const QString& name, const QS
 
 }  // namespace
 
+// The fixed help of a page as one paragraph in a band under the choices.
+QLabel* helpText(const QString& text, const char* name, QWidget* parent) {
+    auto* help = new QLabel(QString(text).replace('\n', ' '), parent);
+    help->setObjectName(name);
+    help->setWordWrap(true);
+    help->setStyleSheet(QStringLiteral("QLabel { color: #1a3270; background: #eef2fa; border: 1px solid #c5cfe6; padding: 6px; }"));
+    return help;
+}
+
 Tf_unifica::Tf_unifica(TerminalModel& terminal, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), model_(terminal) {
     setObjectName("Tf_unifica");
@@ -95,16 +104,10 @@ QWidget* Tf_unifica::buildPage(Page page) {
         row->addWidget(box, 1);
         if (i == 0) keypad->setTarget(box->numberBox());
     }
-    auto* right = new QVBoxLayout;
-    auto* help = new QLabel(join ? texts::kJoinHelp : texts::kMoveHelp, w);
-    help->setObjectName(join ? "Label_ayuda1" : "Label_ayuda2");
-    help->setWordWrap(true);
-    help->setStyleSheet(QStringLiteral("color: #1a3270;"));
-    right->addWidget(help);
-    keypad->setMinimumSize(220, 4 * 52);
-    right->addWidget(keypad, 1);
-    row->addLayout(right, 1);
+    keypad->setMinimumSize(240, 5 * 54);
+    row->addWidget(keypad, 1);
     column->addLayout(row, 1);
+    column->addWidget(helpText(join ? texts::kJoinHelp : texts::kMoveHelp, join ? "Label_ayuda1" : "Label_ayuda2", w));
 
     auto* buttons = new QHBoxLayout;
     auto* check = bigButton(QStringLiteral("Comprobar"), join ? "fcImageBtn1" : "fcImageBtn12",

@@ -12,6 +12,7 @@
 
 #include <array>
 
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 
@@ -24,6 +25,9 @@ namespace korban::sales {
 
 class TableChoiceBox;
 class TerminalModel;
+
+// A form's fixed help text, as one paragraph in a band (shared with Tf_recupera).
+QLabel* helpText(const QString& text, const char* name, QWidget* parent);
 
 class Tf_unifica : public QDialog {
     Q_OBJECT

@@ -43,6 +43,7 @@ PasswordPad::PasswordPad(const QString& caption, const QString& acceptName, QWid
     auto* entry = new QHBoxLayout;
     entry->addWidget(edit_, 1);
     entry->addWidget(accept_);
+    entry_ = entry;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 14);
     column->setSpacing(10);
@@ -52,6 +53,14 @@ PasswordPad::PasswordPad(const QString& caption, const QString& acceptName, QWid
 
     connect(edit_, &QLineEdit::returnPressed, this, &PasswordPad::accepted);
     connect(accept_, &QPushButton::clicked, this, &PasswordPad::accepted);
+}
+
+TouchButton* PasswordPad::addButton(const QString& caption, const QString& objectName) {
+    auto* b = new TouchButton(caption, this);
+    b->setObjectName(objectName);
+    b->setMinimumSize(150, 56);
+    entry_->addWidget(b);
+    return b;
 }
 
 void PasswordPad::restart() {

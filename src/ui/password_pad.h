@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -27,6 +28,8 @@ public:
     TouchKeyboard* keyboard() const { return keyboard_; }
     // Empties the box and gives it the focus.
     void restart();
+    // Another button beside the accept (a way out of a window that asks for a password first).
+    TouchButton* addButton(const QString& caption, const QString& objectName);
 
 signals:
     void accepted();
@@ -36,6 +39,7 @@ private:
     QLineEdit* edit_ = nullptr;
     TouchButton* accept_ = nullptr;
     TouchKeyboard* keyboard_ = nullptr;
+    QHBoxLayout* entry_ = nullptr;
 };
 
 }  // namespace korban::ui

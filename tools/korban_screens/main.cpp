@@ -13,6 +13,7 @@
 #include "data/sample_data.h"
 #include "data/tdm_tablas.h"
 #include "sale_shots.h"
+#include "table_ops_shots.h"
 #include "sales/tf_vtdo_t.h"
 #include "store/errors.h"
 #include "ui/message_service.h"
@@ -165,6 +166,7 @@ void terminalShots(Bar& bar, bool large, const QString& out) {
     QApplication::processEvents();
     save(*form, size, out + "/terminal-" + suffix + "-pedido.png");
     t.key(sales::Key::Final);
+    tools::TableOpsShots(*form, large, out);
     form->close();
 }
 

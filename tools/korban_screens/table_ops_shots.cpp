@@ -1,0 +1,82 @@
+// Tf_unifica on both pages with a checked choice, Tf_recupera's password panel and its table
+// choice, the unlock dialog TF_Clave1, each at the size it takes on the terminal given.
+#include "table_ops_shots.h"
+
+#include "sales/table_choice.h"
+#include "sales/tf_clave1.h"
+#include "sales/tf_recupera.h"
+#include "sales/tf_unifica.h"
+#include "sales/tf_vtdo_t.h"
+#include "ui/password_pad.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <cstdio>
+
+namespace korban::tools {
+
+namespace {
+
+void shoot(QWidget& window, const QString& file) {
+    window.show();
+    QApplication::processEvents();
+    if (!window.grab().save(file)) std::fprintf(stderr, "korban-screens: cannot write %s\n", qPrintable(file));
+    else std::printf("%s\n", qPrintable(file));
+}
+
+}  // namespace
+
+void TableOpsShots(sales::Tf_vtdo_t& terminal, bool large, const QString& out) {
+    using Page = sales::UnificaModel::Page;
+    using Which = sales::UnificaModel::Which;
+    const QString suffix = large ? QStringLiteral("1024") : QStringLiteral("800");
+    const QSize size = large ? QSize(1000, 720) : QSize(780, 560);
+    sales::TerminalModel& t = terminal.model();
+
+    {
+        sales::Tf_unifica form(t, &terminal);
+        form.resize(size);
+        sales::UnificaModel& m = form.model();
+        m.setNumber(Page::Join, Which::First, QStringLiteral("2"));
+        m.chooseZone(Page::Join, Which::First, 1);
+        m.setNumber(Page::Join, Which::Second, QStringLiteral("7"));
+        m.chooseZone(Page::Join, Which::Second, 1);
+        m.check(Page::Join);
+        shoot(form, out + "/mesas-unir-" + suffix + ".png");
+        form.pages()->setCurrentIndex(1);
+        m.setNumber(Page::Move, Which::First, QStringLiteral("12"));
+        m.chooseZone(Page::Move, Which::First, 1);
+        m.setNumber(Page::Move, Which::Second, QStringLiteral("3"));
+        m.chooseZone(Page::Move, Which::Second, 2);
+        m.check(Page::Move);
+        shoot(form, out + "/mesas-mover-" + suffix + ".png");
+        form.close();
+    }
+    {
+        sales::Tf_recupera form(t, &terminal);
+        form.resize(size);
+        app::WorkstationState& s = const_cast<app::WorkstationState&>(t.state());
+        const std::string password = s.master_password;
+        s.master_password = "1234";
+        form.show();
+        QApplication::processEvents();
+        form.passwordPanel()->passwordBox()->setText(QStringLiteral("12"));
+        shoot(form, out + "/mesas-recuperar-clave-" + suffix + ".png");
+        form.model().acceptPassword(QStringLiteral("1234"));
+        form.model().setNumber(QStringLiteral("5"));
+        form.model().chooseZone(1);
+        shoot(form, out + "/mesas-recuperar-" + suffix + ".png");
+        s.master_password = password;
+        form.close();
+    }
+    if (!large) {
+        sales::TF_Clave1 dialog(&terminal);
+        dialog.passwordEdit()->setText(QStringLiteral("123"));
+        shoot(dialog, out + "/mesas-desbloqueo.png");
+        dialog.close();
+    }
+}
+
+}  // namespace korban::tools
