@@ -9,6 +9,7 @@
 
 namespace korban::sales {
 
+using data::Money;
 using store::DataSetState;
 using store::TTzDbf;
 
@@ -103,6 +104,106 @@ bool TableMoves::retotal(std::int64_t ticket) {
     return headers.Post();
 }
 
+// The view of the lines file without rules, on its ticket order, with nothing hiding a line.
+TTzDbf& TableMoves::linesView() {
+    TTzDbf& temp = tables_.TEMP_CDTO_DET;
+    if (!temp.Active()) {
+        temp.HideDeletedRecs = true;
+        temp.Open();
+    }
+    if (temp.State() != DataSetState::Browse) temp.Cancel();
+    temp.SetFilterTo("");
+    temp.SetWhileTo("");
+    temp.SetOrderToTag("DATOS_1");
+    return temp;
+}
+
+std::map<int, TableMoves::StoredLine> TableMoves::linesOf(const std::string& key) {
+    std::map<int, StoredLine> out;
+    TTzDbf& temp = linesView();
+    if (temp.Find(key))
+        for (; !temp.Eof() && temp.KeyText("N_ALBARAN") == key; temp.Next())
+            out[static_cast<int>(temp.FieldByName("N_LINEA").AsInteger())] = {
+                temp.RecNo(), Money::parse(temp.FieldByName("CANTIDAD").AsString())};
+    return out;
+}
+
+std::vector<TableMoves::SaleLine> TableMoves::saleLines(std::int64_t ticket) {
+    std::vector<SaleLine> out;
+    TTzDbf& headers = tables_.TB_CDTO_CAB;
+    if (!findSale(headers, ticket)) return out;
+    const std::string key = headers.KeyText("C_ALBARAN");
+    OpenWhileNeeded keepLines(tables_.TEMP_CDTO_DET);
+    TTzDbf& temp = linesView();
+    for (const auto& [line, stored] : linesOf(key)) {
+        if (!temp.Go(stored.recno)) continue;
+        const std::string invitation = temp.FieldByName("INVITACION").AsString();
+        out.push_back({line, temp.FieldByName("DESCRIPCIO").AsString(), stored.quantity,
+                       Money::parse(temp.FieldByName("IMPORTE_EU").AsString()),
+                       !invitation.empty() || temp.FieldByName("PRESTAMO").AsString() == "S"});
+    }
+    return out;
+}
+
+int TableMoves::highestLine(const std::string& key) {
+    const auto lines = linesOf(key);
+    return lines.empty() ? 0 : lines.rbegin()->first;
+}
+
+namespace {
+
+// Moves the line the view is on to another sale, after its last line.
+void renumber(TTzDbf& temp, const std::string& target, int line) {
+    temp.Edit();
+    temp.FieldByName("N_ALBARAN").SetAsString(target);
+    temp.FieldByName("N_LINEA").SetAsInteger(line);
+    if (!temp.Post()) {
+        if (temp.State() != DataSetState::Browse) temp.Cancel();
+        throw store::AbortOperation();
+    }
+}
+
+// The amounts of the line in edit for its quantity, as the posting rules compute them.
+void setAmounts(TTzDbf& line, Money quantity) {
+    const auto m = [&](const char* f) { return Money::parse(line.FieldByName(f).AsString()); };
+    line.FieldByName("CANTIDAD").SetAsString(quantity.text(2));
+    line.FieldByName("IMPORTE_EU").SetAsString((m("PVP_EU") - m("DTO_EU")).times(quantity).rounded(2).text(2));
+    line.FieldByName("IMPORTEN_E").SetAsString((m("PVPN_EU") - m("DTON_EU")).times(quantity).rounded(2).text(2));
+}
+
+struct FieldValue {
+    store::FieldType type;
+    std::string text;
+    store::Date date;
+    bool null = false;
+};
+
+std::vector<FieldValue> copyOf(TTzDbf& t) {
+    std::vector<FieldValue> out;
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        store::TTzField& f = t.Fields(i);
+        FieldValue v{f.DataType(), {}, {}, f.IsNull()};
+        if (f.Kind() == store::FieldKind::Data && !v.null) {
+            if (v.type == store::FieldType::Date) v.date = f.AsDate();
+            else v.text = f.AsBytes();
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+void paste(TTzDbf& t, const std::vector<FieldValue>& values) {
+    for (int i = 0; i < t.FieldCount() && i < static_cast<int>(values.size()); ++i) {
+        store::TTzField& f = t.Fields(i);
+        const FieldValue& v = values[static_cast<std::size_t>(i)];
+        if (f.Kind() != store::FieldKind::Data || v.null) continue;
+        if (v.type == store::FieldType::Date) f.SetAsDate(v.date);
+        else f.SetAsBytes(v.text);
+    }
+}
+
+}  // namespace
+
 // The lines of `from` become the last lines of `to`, in their order, through the lines view
 // that carries no rules: amounts, marks and stock stay as they are.
 void TableMoves::moveLines(std::int64_t from, std::int64_t to) {
@@ -112,32 +213,111 @@ void TableMoves::moveLines(std::int64_t from, std::int64_t to) {
     const std::string targetKey = headers.KeyText("C_ALBARAN");
     if (!findSale(headers, from)) return;
     const std::string sourceKey = headers.KeyText("C_ALBARAN");
-
-    TTzDbf& temp = tables_.TEMP_CDTO_DET;
-    OpenWhileNeeded keep(temp);
-    temp.SetFilterTo("");
-    temp.SetWhileTo("");
-    temp.SetOrderToTag("DATOS_1");
-    int highest = 0;
-    if (temp.Find(targetKey))
-        for (; !temp.Eof() && temp.KeyText("N_ALBARAN") == targetKey; temp.Next())
-            highest = std::max(highest, static_cast<int>(temp.FieldByName("N_LINEA").AsInteger()));
-    std::vector<std::pair<int, std::uint32_t>> moving;   // line number, record
-    if (temp.Find(sourceKey))
-        for (; !temp.Eof() && temp.KeyText("N_ALBARAN") == sourceKey; temp.Next())
-            moving.emplace_back(static_cast<int>(temp.FieldByName("N_LINEA").AsInteger()), temp.RecNo());
-    std::sort(moving.begin(), moving.end());
-    for (const auto& [line, recno] : moving) {
-        if (!temp.Go(recno)) continue;
-        temp.Edit();
-        temp.FieldByName("N_ALBARAN").SetAsString(target);
-        temp.FieldByName("N_LINEA").SetAsInteger(++highest);
-        if (!temp.Post()) {
-            if (temp.State() != DataSetState::Browse) temp.Cancel();
-            throw store::AbortOperation();
-        }
-    }
+    int highest = highestLine(targetKey);
+    TTzDbf& temp = linesView();
+    for (const auto& [line, stored] : linesOf(sourceKey))
+        if (temp.Go(stored.recno)) renumber(temp, target, ++highest);
     tables_.next_line = highest;
+}
+
+// A new open sale on a free table, numbered from the year's counter, with the waiter, date and
+// shift of the sale `like`.
+std::int64_t TableMoves::openSale(const TableRef& table, std::int64_t like) {
+    TTzDbf& headers = tables_.TB_CDTO_CAB;
+    if (!findSale(headers, like)) return 0;
+    const std::int64_t waiter = headers.FieldByName("OPERADOR").AsInteger();
+    const store::Date date = headers.FieldByName("FECHA").AsDate();
+    const std::string shift = headers.FieldByName("TURNO").AsString();
+    headers.Append();
+    headers.FieldByName("ZONA").SetAsString(zoneLetter(table.zone));
+    headers.FieldByName("MESA").SetAsInteger(table.number);
+    headers.FieldByName("FECHA").SetAsDate(date);
+    headers.FieldByName("TURNO").SetAsString(shift);
+    headers.FieldByName("SITUACION").SetAsString("P");
+    headers.FieldByName("OPERADOR").SetAsInteger(waiter);
+    const std::int64_t ticket = headers.FieldByName("N_ALBARAN").AsInteger();
+    if (!headers.Post()) {
+        if (headers.State() != DataSetState::Browse) headers.Cancel();
+        return 0;
+    }
+    return ticket;
+}
+
+TableMoves::Result TableMoves::moveLines(const TableRef& from, std::int64_t ticket, const std::vector<LinePick>& picks,
+                                         const TableRef& to, std::int64_t* target) {
+    ZoneHolds holds(states_, from.zone, to.zone);
+    if (!holds.held()) return {Refusal::NotOpen, from};
+    if (from == to) return {Refusal::Same, to};
+    const TableSeen origin = seen(from), destination = seen(to);
+    if (Refusal r = expectOpen(origin, ticket); r != Refusal::None) return {r, from};
+    if (destination.charging()) return {Refusal::Charging, to};
+    if (destination.busy()) return {Refusal::Busy, to};
+    if (!states_.hasRecord(to.zone)) return {Refusal::NotOpen, to};
+    OpenWhileNeeded keepLines(tables_.TEMP_CDTO_DET);
+    TTzDbf& headers = tables_.TB_CDTO_CAB;
+    if (!findSale(headers, ticket)) return {Refusal::NoSale, from};
+    const std::string sourceKey = headers.KeyText("C_ALBARAN");
+    const std::map<int, StoredLine> lines = linesOf(sourceKey);
+    std::map<int, Money> moving;
+    for (const LinePick& p : picks) {
+        const auto it = lines.find(p.line);
+        if (it == lines.end() || p.quantity.isZero()) return {Refusal::BadPick, from};
+        moving[p.line] += p.quantity;
+    }
+    for (const auto& [line, quantity] : moving) {
+        const Money whole = lines.at(line).quantity;
+        const bool sameSign = (quantity.units() > 0) == (whole.units() > 0);
+        const Money size = whole.units() < 0 ? -whole : whole, part = quantity.units() < 0 ? -quantity : quantity;
+        if (!sameSign || part > size) return {Refusal::BadPick, from};
+    }
+    if (moving.empty()) return {Refusal::BadPick, from};
+
+    try {
+        std::int64_t to_ticket = destination.openTicket();
+        if (to_ticket == 0) {
+            if (!destination.free()) return {Refusal::Changed, to};
+            to_ticket = openSale(to, ticket);
+            if (to_ticket == 0) return {Refusal::Failed, to};
+            states_.storeSale(to.zone, to.number, to_ticket);
+        }
+        if (!findSale(headers, to_ticket)) return {Refusal::NoSale, to};
+        const std::string targetText = headers.FieldByName("C_ALBARAN").AsString();
+        int highest = highestLine(headers.KeyText("C_ALBARAN"));
+        TTzDbf& temp = linesView();
+        for (const auto& [line, quantity] : moving) {
+            const StoredLine& stored = lines.at(line);
+            if (!temp.Go(stored.recno)) continue;
+            if (quantity == stored.quantity) {
+                renumber(temp, targetText, ++highest);
+                continue;
+            }
+            // Part of the line: the rest stays, the part becomes a new line of the other sale,
+            // so the quantity in the two lines is the quantity that left stock once.
+            const std::vector<FieldValue> values = copyOf(temp);
+            temp.Edit();
+            setAmounts(temp, stored.quantity - quantity);
+            if (!temp.Post()) throw store::AbortOperation();
+            temp.Append();
+            paste(temp, values);
+            temp.FieldByName("N_ALBARAN").SetAsString(targetText);
+            temp.FieldByName("N_LINEA").SetAsInteger(++highest);
+            setAmounts(temp, quantity);
+            if (!temp.Post()) throw store::AbortOperation();
+        }
+        if (!retotal(to_ticket)) return {Refusal::Failed, to};
+        if (linesOf(sourceKey).empty()) {
+            if (!storeEmptyCharged(ticket)) return {Refusal::Failed, from};
+            states_.free(from.zone, from.number);
+        } else if (!retotal(ticket)) {
+            return {Refusal::Failed, from};
+        }
+        if (target) *target = to_ticket;
+    } catch (const store::AbortOperation&) {
+        TTzDbf& temp = tables_.TEMP_CDTO_DET;
+        if (temp.Active() && temp.State() != DataSetState::Browse) temp.Cancel();
+        return {Refusal::Failed, from};
+    }
+    return {};
 }
 
 // A sale whose lines all went to another: nothing is owed on it and its number stays used.
@@ -159,6 +339,7 @@ TableMoves::Result TableMoves::join(const TableRef& first, std::int64_t firstTic
     if (Refusal r = expectOpen(a, firstTicket); r != Refusal::None) return {r, first};
     if (Refusal r = expectOpen(b, secondTicket); r != Refusal::None) return {r, second};
     if (a.ticket == b.ticket) return {Refusal::Same, first};
+    OpenWhileNeeded keepLines(tables_.TEMP_CDTO_DET);
     TTzDbf& headers = tables_.TB_CDTO_CAB;
     if (!findSale(headers, firstTicket)) return {Refusal::NoSale, first};
     if (!findSale(headers, secondTicket)) return {Refusal::NoSale, second};

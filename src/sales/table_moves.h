@@ -20,9 +20,11 @@
 
 #include "table_states.h"
 
+#include "data/money.h"
 #include "data/tdm_tablas.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,12 @@ struct TableSeen {
     std::int64_t openTicket() const { return open() ? ticket : 0; }
 };
 
+// A line of a sale and how much of it moves (its whole quantity, or part: 2 of 4 beers).
+struct LinePick {
+    int line = 0;           // N_LINEA
+    data::Money quantity;   // same sign as the line's, at most its quantity
+};
+
 class TableMoves {
 public:
     TableMoves(data::TDM_TABLAS& tables, TableStates& states);
@@ -62,6 +70,7 @@ public:
         Changed,       // it holds another sale than the one checked
         Same,          // join: both tables hold the same sale
         NoSale,        // the sale's header is not there
+        BadPick,       // line moves: a line that is not the sale's, or more than it holds
         Failed         // a write failed (the store refused it)
     };
     struct Result {
@@ -74,12 +83,28 @@ public:
     Result join(const TableRef& first, std::int64_t firstTicket, const TableRef& second, std::int64_t secondTicket);
     // Moves the sale of `from` (checked as `ticket`) to the free table `to`.
     Result move(const TableRef& from, std::int64_t ticket, const TableRef& to);
+    // Moves lines (or part of them) of the sale of `from` (checked as `ticket`) to the sale of
+    // `to`: its open sale, or a new sale opened on it when it is free (same waiter, date and
+    // shift). Both sales are re-totalled; a sale left without lines is stored empty and charged
+    // and its table freed. Lines keep prices, invitations, advance/loan and kitchen/bar marks;
+    // stock does not move. `target` receives the ticket the lines went to.
+    Result moveLines(const TableRef& from, std::int64_t ticket, const std::vector<LinePick>& picks, const TableRef& to,
+                     std::int64_t* target = nullptr);
     // Puts `ticket` back on `table`: refused unless the table is free.
     Result reopen(const TableRef& table, std::int64_t ticket);
 
     // The latest sale of the work date and shift on a table: the headers walked back from the
     // highest ticket while their date is the work date. 0 when there is none.
     std::int64_t latestSale(const TableRef& table, const store::Date& workDate, const std::string& shift);
+
+    // A sale's stored lines in line order, as the line moves show them.
+    struct SaleLine {
+        int line = 0;
+        std::string description;
+        data::Money quantity, amount;
+        bool marked = false;   // invitation, advance or loan
+    };
+    std::vector<SaleLine> saleLines(std::int64_t ticket);
 
     // Re-totals a sale from its stored lines and posts it (TB_CDTO_CAB is left on it).
     bool retotal(std::int64_t ticket);
@@ -88,6 +113,15 @@ private:
     // The refusal for a table expected open with `ticket`, as it is now.
     static Refusal expectOpen(const TableSeen& now, std::int64_t ticket);
     void moveLines(std::int64_t from, std::int64_t to);
+    // The sale's lines: N_LINEA -> record, quantity (through the view without rules).
+    struct StoredLine {
+        std::uint32_t recno = 0;
+        data::Money quantity;
+    };
+    std::map<int, StoredLine> linesOf(const std::string& key);
+    store::TTzDbf& linesView();
+    int highestLine(const std::string& key);
+    std::int64_t openSale(const TableRef& table, std::int64_t like);
     bool storeEmptyCharged(std::int64_t ticket);
 
     data::TDM_TABLAS& tables_;

@@ -35,6 +35,14 @@ inline const QString kProcessError = QStringLiteral("Error en el Proceso.");
 inline const QString kJoinedTitle = QStringLiteral("Mesas Unidas");
 inline const QString kNotJoinedTitle = QStringLiteral("MesaS no Unidas");
 inline const QString kMovedTitle = QStringLiteral("Mesa Movida");
+inline const QString kLinesPage = QStringLiteral("Mover líneas");
+inline const QString kLinesMovedTitle = QStringLiteral("Líneas Movidas");
+inline const QString kLinesNotMovedTitle = QStringLiteral("Líneas no Movidas");
+inline const QString kChooseLines = QStringLiteral("Debe seleccionar las líneas a mover.");
+inline const QString kLinesHelp = QStringLiteral(
+    "Elija la mesa origen y su zona: se muestran sus líneas. Toque + o - para elegir cuántas unidades de cada "
+    "línea pasan a la mesa destino (abierta o libre), o la línea para pasarla entera. Los precios, invitaciones y "
+    "marcas de cocina viajan con ellas; el stock no cambia.");
 inline const QString kNotMovedTitle = QStringLiteral("Mesa no Movida");
 
 inline QString tableCount(int count) { return QStringLiteral("El numero de Mesas para esta zona es de ") + QString::number(count); }

@@ -5,6 +5,7 @@
 #include "terminal_model.h"
 
 #include "ui/dialog_frame.h"
+#include "ui/number_format.h"
 #include "ui/touch_button.h"
 #include "ui/touch_keyboard.h"
 #include "ui/window_pin.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -24,7 +26,7 @@ using Which = UnificaModel::Which;
 
 namespace {
 
-int pageIndex(Page page) { return page == Page::Join ? 0 : 1; }
+int pageIndex(Page page) { return static_cast<int>(page); }
 int whichIndex(Which which) { return which == Which::First ? 0 : 1; }
 
 ui::TouchButton* bigButton(const QString& caption, const QString& name, const QString& accessible, QWidget* parent) {
@@ -60,6 +62,7 @@ Tf_unifica::Tf_unifica(TerminalModel& terminal, QWidget* parent)
     pages_->setObjectName("PageControl1");
     pages_->addTab(buildPage(Page::Join), texts::kJoinPage);
     pages_->addTab(buildPage(Page::Move), texts::kMovePage);
+    pages_->addTab(buildPage(Page::Lines), texts::kLinesPage);
     QFont tabs = pages_->font();
     tabs.setPointSize(12);
     tabs.setBold(true);
@@ -78,44 +81,87 @@ Tf_unifica::Tf_unifica(TerminalModel& terminal, QWidget* parent)
 
 Tf_unifica::~Tf_unifica() { model_.changed = nullptr; }
 
+// The objects' names of each page: number boxes, zone buttons (prefix, suffix of the second),
+// keypad, help, check, accept and close buttons.
+struct PageNames {
+    const char* sheet;
+    const char* number;
+    const char* zonePrefix;
+    const char* keypad;
+    const char* help;
+    const char* check;
+    const char* accept;
+    const char* close;
+};
+
+static const PageNames& namesOf(Page page) {
+    static const PageNames join{"TabSheet1", "Edit", "cam", "teclado1", "Label_ayuda1", "fcImageBtn1", "Btn_aceptar", "Btn_cancelar"};
+    static const PageNames move{"TabSheet2", "EditM", "can", "teclado2", "Label_ayuda2", "fcImageBtn12", "Btn_aceptar1", "Btn_cancelar1"};
+    static const PageNames lines{"TabSheet3", "EditL", "cal", "teclado3", "Label_ayuda3", "btn_comprobarl", "Btn_aceptar2", "Btn_cancelar2"};
+    return page == Page::Join ? join : page == Page::Move ? move : lines;
+}
+
 QWidget* Tf_unifica::buildPage(Page page) {
     const bool join = page == Page::Join;
+    const PageNames& names = namesOf(page);
     auto* w = new QWidget(this);
-    w->setObjectName(join ? "TabSheet1" : "TabSheet2");
+    w->setObjectName(names.sheet);
     auto* column = new QVBoxLayout(w);
     auto* row = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* boxes = new QHBoxLayout;
     const QString captions[2] = {join ? QStringLiteral("Mesa 1ª") : QStringLiteral("Mesa origen"),
                                  join ? QStringLiteral("Mesa 2ª") : QStringLiteral("Mesa destino")};
     auto* keypad = new ui::NumericKeypad(w, false);
-    keypad->setObjectName(join ? "teclado1" : "teclado2");
+    keypad->setObjectName(names.keypad);
     keypads_[pageIndex(page)] = keypad;
     for (Which which : {Which::First, Which::Second}) {
         const int i = whichIndex(which);
-        const QString prefix = join ? QStringLiteral("cam") : QStringLiteral("can");
+        const QString prefix = QString::fromLatin1(names.zonePrefix);
         const QString suffix = i == 0 ? QString() : QStringLiteral("a");
         auto* box = new TableChoiceBox(
-            captions[i], QStringLiteral("%1%2").arg(join ? "Edit" : "EditM").arg(i + 1),
+            captions[i], QStringLiteral("%1%2").arg(names.number).arg(i + 1),
             [=](int z) { return prefix + QString::number(z) + suffix; },
             [this](int z) { return model_.zoneShown(z) ? model_.zoneName(z) : QString(); }, w);
         connect(box, &TableChoiceBox::numberEdited, this, [this, page, which](const QString& t) { model_.setNumber(page, which, t); });
         connect(box, &TableChoiceBox::zoneClicked, this, [this, page, which](int z) { model_.chooseZone(page, which, z); });
         box->numberBox()->installEventFilter(this);
         boxes_[pageIndex(page)][i] = box;
-        row->addWidget(box, 1);
+        boxes->addWidget(box, 1);
         if (i == 0) keypad->setTarget(box->numberBox());
     }
+    left->addLayout(boxes);
+    if (page == Page::Lines) {
+        lineList_ = new QScrollArea(w);
+        lineList_->setObjectName("lista_lineas");
+        lineList_->setWidgetResizable(true);
+        lineList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* rows = new QWidget(lineList_);
+        lineRows_ = new QVBoxLayout(rows);
+        lineRows_->setContentsMargins(2, 2, 2, 2);
+        lineRows_->setSpacing(4);
+        lineRows_->addStretch(1);
+        lineList_->setWidget(rows);
+        left->addWidget(lineList_, 1);
+    }
+    row->addLayout(left, 2);
     keypad->setMinimumSize(240, 5 * 54);
-    row->addWidget(keypad, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(keypad);
+    right->addStretch(1);
+    row->addLayout(right, 1);
     column->addLayout(row, 1);
-    column->addWidget(helpText(join ? texts::kJoinHelp : texts::kMoveHelp, join ? "Label_ayuda1" : "Label_ayuda2", w));
+    column->addWidget(helpText(join ? texts::kJoinHelp : page == Page::Move ? texts::kMoveHelp : texts::kLinesHelp,
+                               names.help, w));
 
     auto* buttons = new QHBoxLayout;
-    auto* check = bigButton(QStringLiteral("Comprobar"), join ? "fcImageBtn1" : "fcImageBtn12",
+    const QString acceptCaption = join                 ? QStringLiteral("Unir Mesas")
+                                  : page == Page::Move ? QStringLiteral("Mover Mesa")
+                                                       : QStringLiteral("Mover Líneas");
+    auto* check = bigButton(QStringLiteral("Comprobar"), names.check,
                             join ? QStringLiteral("Comprobar las mesas a unir") : QStringLiteral("Comprobar las mesas"), w);
-    auto* accept = bigButton(join ? QStringLiteral("Unir Mesas") : QStringLiteral("Mover Mesa"),
-                             join ? "Btn_aceptar" : "Btn_aceptar1",
-                             join ? QStringLiteral("Unir Mesas") : QStringLiteral("Mover Mesa"), w);
-    auto* close = bigButton(QStringLiteral("Salir"), join ? "Btn_cancelar" : "Btn_cancelar1", QStringLiteral("Salir"), w);
+    auto* accept = bigButton(acceptCaption, names.accept, acceptCaption, w);
+    auto* close = bigButton(QStringLiteral("Salir"), names.close, QStringLiteral("Salir"), w);
     accept->setStyleSheet(QStringLiteral("QPushButton { background: #2e7d32; color: white; }"));
     accept_[pageIndex(page)] = accept;
     connect(check, &QPushButton::clicked, this, [this, page] { model_.check(page); });
@@ -129,17 +175,77 @@ QWidget* Tf_unifica::buildPage(Page page) {
     return w;
 }
 
+// One row per line of the origin's sale: what it is, how much of it moves, and the buttons
+// that choose it. Rows are made again only when the lines themselves change.
+void Tf_unifica::showLines() {
+    const auto& lines = model_.lines();
+    if (lineWidgets_.size() != lines.size()) {
+        for (LineWidgets& r : lineWidgets_) delete r.row;
+        lineWidgets_.clear();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            LineWidgets r;
+            r.row = new QWidget(lineList_->widget());
+            r.row->setObjectName(QStringLiteral("linea_%1").arg(i + 1));
+            auto* h = new QHBoxLayout(r.row);
+            h->setContentsMargins(0, 0, 0, 0);
+            r.text = new ui::TouchButton(QString(), r.row);
+            r.text->setObjectName(QStringLiteral("linea_todo_%1").arg(i + 1));
+            r.text->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 8px; }"));
+            r.text->setMinimumHeight(48);
+            r.picked = new QLabel(r.row);
+            r.picked->setObjectName(QStringLiteral("linea_elegido_%1").arg(i + 1));
+            r.picked->setMinimumWidth(70);
+            r.picked->setAlignment(Qt::AlignCenter);
+            QFont pf = r.picked->font();
+            pf.setPointSize(14);
+            pf.setBold(true);
+            r.picked->setFont(pf);
+            auto* minus = new ui::TouchButton(QStringLiteral("−"), r.row);
+            minus->setObjectName(QStringLiteral("linea_menos_%1").arg(i + 1));
+            minus->setAccessibleName(QStringLiteral("Una unidad menos"));
+            auto* plus = new ui::TouchButton(QStringLiteral("+"), r.row);
+            plus->setObjectName(QStringLiteral("linea_mas_%1").arg(i + 1));
+            plus->setAccessibleName(QStringLiteral("Una unidad más"));
+            for (auto* b : {minus, plus}) b->setFixedSize(56, 48);
+            const int index = static_cast<int>(i);
+            connect(r.text, &QPushButton::clicked, this, [this, index] { model_.pickAll(index); });
+            connect(minus, &QPushButton::clicked, this, [this, index] { model_.pick(index, -1); });
+            connect(plus, &QPushButton::clicked, this, [this, index] { model_.pick(index, +1); });
+            h->addWidget(r.text, 1);
+            h->addWidget(minus);
+            h->addWidget(r.picked);
+            h->addWidget(plus);
+            lineRows_->insertWidget(static_cast<int>(i), r.row);
+            lineWidgets_.push_back(r);
+        }
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const UnificaModel::LineRow& l = lines[i];
+        LineWidgets& r = lineWidgets_[i];
+        const QString caption = QStringLiteral("%1 x %2   %3 €")
+                                    .arg(QString::fromStdString(l.quantity.text(l.quantity == l.quantity.rounded(0) ? 0 : 2)))
+                                    .arg(l.description)
+                                    .arg(ui::formatN(l.amount.toDouble()).trimmed());
+        r.text->setCaption(caption);
+        r.text->setAccessibleName(QStringLiteral("Mover entera: ") + caption);
+        r.text->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 8px; %1 }")
+                                  .arg(l.marked ? QStringLiteral("color: #b00000;") : QString()));
+        r.picked->setText(QString::fromStdString(l.picked.text(l.picked == l.picked.rounded(0) ? 0 : 2)));
+        r.picked->setStyleSheet(l.picked.isZero() ? QString() : QStringLiteral("color: #2e7d32;"));
+    }
+}
+
 // The keypad types into the number box that has the focus.
 bool Tf_unifica::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
-        for (int p = 0; p < 2; ++p)
+            for (int p = 0; p < 3; ++p)
             for (TableChoiceBox* box : boxes_[p])
                 if (box->numberBox() == watched) keypads_[p]->setTarget(box->numberBox());
     return QDialog::eventFilter(watched, event);
 }
 
 void Tf_unifica::showModel() {
-    for (Page page : {Page::Join, Page::Move}) {
+    for (Page page : {Page::Join, Page::Move, Page::Lines}) {
         for (Which which : {Which::First, Which::Second}) {
             const UnificaModel::Choice& c = model_.choice(page, which);
             TableChoiceBox* box = boxes_[pageIndex(page)][whichIndex(which)];
@@ -148,6 +254,7 @@ void Tf_unifica::showModel() {
         }
         accept_[pageIndex(page)]->setVisible(model_.acceptShown(page));
     }
+    showLines();
 }
 
 TableChoiceBox* Tf_unifica::choiceBox(Page page, Which which) const { return boxes_[pageIndex(page)][whichIndex(which)]; }

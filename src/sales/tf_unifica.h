@@ -11,10 +11,13 @@
 #include <QDialog>
 
 #include <array>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace korban::ui {
 class NumericKeypad;
@@ -46,12 +49,21 @@ protected:
 private:
     QWidget* buildPage(UnificaModel::Page page);
     void showModel();
+    void showLines();
 
     UnificaModel model_;
     QTabWidget* pages_ = nullptr;
-    std::array<std::array<TableChoiceBox*, 2>, 2> boxes_{};
-    std::array<ui::TouchButton*, 2> accept_{};
-    std::array<ui::NumericKeypad*, 2> keypads_{};
+    std::array<std::array<TableChoiceBox*, 2>, 3> boxes_{};
+    std::array<ui::TouchButton*, 3> accept_{};
+    std::array<ui::NumericKeypad*, 3> keypads_{};
+    QScrollArea* lineList_ = nullptr;
+    QVBoxLayout* lineRows_ = nullptr;
+    struct LineWidgets {
+        QWidget* row = nullptr;
+        ui::TouchButton* text = nullptr;
+        QLabel* picked = nullptr;
+    };
+    std::vector<LineWidgets> lineWidgets_;
 };
 
 }  // namespace korban::sales

@@ -6,6 +6,8 @@
 
 #include "ui/message_service.h"
 
+#include <algorithm>
+
 namespace korban::sales {
 
 namespace {
@@ -33,7 +35,7 @@ const ChoiceTexts& textsOf(Page page, Which which) {
                                          QStringLiteral("No ha seleccionado Mesa destinoº"),
                                          QStringLiteral("No ha seleccionado Mesa destino")};
     if (page == Page::Join) return which == Which::First ? join1 : join2;
-    return which == Which::First ? origin : destination;
+    return which == Which::First ? origin : destination;   // the lines page asks the same
 }
 
 bool chosen(const UnificaModel::Choice& c) { return !c.number.isEmpty() && c.number.toInt() != 0; }
@@ -42,7 +44,7 @@ bool chosen(const UnificaModel::Choice& c) { return !c.number.isEmpty() && c.num
 
 UnificaModel::UnificaModel(TerminalModel& terminal)
     : terminal_(terminal), messages_(terminal.messages()), moves_(terminal.tables(), terminal.states()) {
-    for (Page page : {Page::Join, Page::Move})
+    for (Page page : {Page::Join, Page::Move, Page::Lines})
         for (Which which : {Which::First, Which::Second}) at(page, which).label = textsOf(page, which).zoneReset;
 }
 
@@ -78,6 +80,10 @@ void UnificaModel::setNumber(Page page, Which which, const QString& text) {
         c.zone = 0;
         c.label = textsOf(page, which).emptied;
     }
+    if (page == Page::Lines && which == Which::First && c.zone == 0) {
+        lines_.clear();
+        linesTicket_ = 0;
+    }
     notify();
 }
 
@@ -99,6 +105,7 @@ void UnificaModel::chooseZone(Page page, Which which, int zone) {
         c.zone = zone;
         c.number = QString::number(c.number.toInt());
         c.label = texts::tableChosen(c.number, zoneName(zone));
+        if (page == Page::Lines && which == Which::First) loadLines();
     }
     notify();
 }
@@ -137,6 +144,19 @@ bool UnificaModel::check(Page page) {
             checked_ = {ticketA, ticketB};
             acceptShown_[index(page)] = true;
         }
+    } else if (page == Page::Lines) {
+        const bool anyPicked =
+            std::any_of(lines_.begin(), lines_.end(), [](const LineRow& r) { return !r.picked.isZero(); });
+        if (ticketA == 0) messages_.warning(texts::kValuesTitle, texts::kOriginNotOpen);
+        else if (a == b) messages_.warning(texts::kValuesTitle, texts::kSameValues);
+        else if (ticketA != linesTicket_) {
+            loadLines();
+            messages_.warning(texts::kValuesTitle, texts::tableChanged(a.number, zoneName(a.zone)));
+        } else if (!anyPicked) messages_.warning(texts::kValuesTitle, texts::kChooseLines);
+        else {
+            checked_ = {ticketA, ticketB};
+            acceptShown_[index(page)] = true;
+        }
     } else {
         if (ticketA == 0) messages_.warning(texts::kValuesTitle, texts::kOriginNotOpen);
         else if (ticketB != 0 || a == b) messages_.warning(texts::kValuesTitle, texts::kDestinationOpen);
@@ -163,11 +183,15 @@ void UnificaModel::refused(const TableMoves::Result& result, Page page) {
                                                                       : texts::kSecondNotOpen);
             break;
         case R::Open: messages_.warning(texts::kValuesTitle, texts::kDestinationOpen); break;
+        case R::BadPick: messages_.warning(texts::kValuesTitle, texts::tableChanged(t.number, zone)); break;
         case R::Changed: messages_.warning(texts::kValuesTitle, texts::tableChanged(t.number, zone)); break;
         case R::Same: messages_.warning(texts::kValuesTitle, texts::kSameValues); break;
         case R::NoSale:
         case R::Failed:
-            messages_.error(page == Page::Join ? texts::kNotJoinedTitle : texts::kNotMovedTitle, texts::kProcessError);
+            messages_.error(page == Page::Join   ? texts::kNotJoinedTitle
+                            : page == Page::Move ? texts::kNotMovedTitle
+                                                 : texts::kLinesNotMovedTitle,
+                            texts::kProcessError);
             break;
     }
 }
@@ -177,18 +201,70 @@ bool UnificaModel::accept(Page page) {
     acceptShown_[index(page)] = false;
     TableMoves::Result result;
     try {
-        result = page == Page::Join
-                     ? moves_.join(ref(page, Which::First), checked_[0], ref(page, Which::Second), checked_[1])
-                     : moves_.move(ref(page, Which::First), checked_[0], ref(page, Which::Second));
+        if (page == Page::Join)
+            result = moves_.join(ref(page, Which::First), checked_[0], ref(page, Which::Second), checked_[1]);
+        else if (page == Page::Move)
+            result = moves_.move(ref(page, Which::First), checked_[0], ref(page, Which::Second));
+        else
+            result = moves_.moveLines(ref(page, Which::First), checked_[0], picks(), ref(page, Which::Second));
     } catch (const std::exception&) {
         result.refusal = TableMoves::Refusal::Failed;
     }
     if (result.done())
-        messages_.information(page == Page::Join ? texts::kJoinedTitle : texts::kMovedTitle, texts::kDone);
+        messages_.information(page == Page::Join   ? texts::kJoinedTitle
+                              : page == Page::Move ? texts::kMovedTitle
+                                                   : texts::kLinesMovedTitle,
+                              texts::kDone);
     else
         refused(result, page);
+    if (page == Page::Lines) loadLines();
     notify();
     return result.done();
+}
+
+}  // namespace korban::sales
+
+namespace korban::sales {
+
+// The rows of the origin's open sale, nothing picked.
+void UnificaModel::loadLines() {
+    lines_.clear();
+    linesTicket_ = 0;
+    const Choice& origin = choice(Page::Lines, Which::First);
+    if (origin.zone == 0) return;
+    const TableSeen seen = moves_.seen(ref(Page::Lines, Which::First));
+    linesTicket_ = seen.openTicket();
+    if (linesTicket_ == 0) return;
+    for (const TableMoves::SaleLine& l : moves_.saleLines(linesTicket_))
+        lines_.push_back({l.line, QString::fromStdString(l.description), l.quantity, l.amount, data::Money(), l.marked});
+}
+
+void UnificaModel::pick(int row, int delta) {
+    if (row < 0 || row >= static_cast<int>(lines_.size())) return;
+    LineRow& r = lines_[static_cast<std::size_t>(row)];
+    const data::Money size = r.quantity.units() < 0 ? -r.quantity : r.quantity;
+    data::Money next = r.picked + data::Money::whole(delta);
+    if (next.units() < 0) next = data::Money();
+    if (next > size) next = size;
+    r.picked = next;
+    acceptShown_[index(Page::Lines)] = false;
+    notify();
+}
+
+void UnificaModel::pickAll(int row) {
+    if (row < 0 || row >= static_cast<int>(lines_.size())) return;
+    LineRow& r = lines_[static_cast<std::size_t>(row)];
+    const data::Money size = r.quantity.units() < 0 ? -r.quantity : r.quantity;
+    r.picked = r.picked == size ? data::Money() : size;
+    acceptShown_[index(Page::Lines)] = false;
+    notify();
+}
+
+std::vector<LinePick> UnificaModel::picks() const {
+    std::vector<LinePick> out;
+    for (const LineRow& r : lines_)
+        if (!r.picked.isZero()) out.push_back({r.line, r.quantity.units() < 0 ? -r.picked : r.picked});
+    return out;
 }
 
 }  // namespace korban::sales

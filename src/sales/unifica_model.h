@@ -1,6 +1,7 @@
-// UnificaModel: Tf_unifica without its window. Two pages, "Unir/Juntar Mesas" (the sales of two
-// open tables become one, on the second table) and "Mover Mesa" (the sale of an open table
-// goes to a free table, in the same or another zone). Each page has two table choices (number
+// UnificaModel: Tf_unifica without its window. Three pages, "Unir/Juntar Mesas" (the sales of
+// two open tables become one, on the second table), "Mover Mesa" (the sale of an open table
+// goes to a free table, in the same or another zone) and "Mover líneas" (some lines of an open
+// table, or part of a line's quantity, go to another table, open or free). Each page has two table choices (number
 // and zone), a check button that validates them and shows the accept button, and the accept.
 // The check reads the tables as they are when it is pressed; the accept reads them again under
 // the state records' locks (TableMoves) and refuses what changed meanwhile, so a table another
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace korban::ui {
 class MessageService;
@@ -24,7 +26,7 @@ class TerminalModel;
 
 class UnificaModel {
 public:
-    enum class Page { Join, Move };
+    enum class Page { Join, Move, Lines };
     enum class Which { First, Second };   // join: 1ª and 2ª table; move: origin and destination
 
     struct Choice {
@@ -52,10 +54,26 @@ public:
     bool accept(Page page);
     bool acceptShown(Page page) const { return acceptShown_[index(page)]; }
 
+    // "Mover líneas": the lines of the origin table's sale, read when its zone is chosen.
+    struct LineRow {
+        int line = 0;               // N_LINEA
+        QString description;
+        data::Money quantity;       // the line's quantity
+        data::Money amount;         // its IMPORTE_EU
+        data::Money picked;         // how much of it moves (0 .. |quantity|)
+        bool marked = false;        // an invitation, advance or loan (shown in red / blue)
+    };
+    const std::vector<LineRow>& lines() const { return lines_; }
+    // One unit more or less of a line (a fraction left over moves whole); all or nothing.
+    void pick(int row, int delta);
+    void pickAll(int row);
+
     std::function<void()> changed;
 
 private:
-    static int index(Page page) { return page == Page::Join ? 0 : 1; }
+    static int index(Page page) { return static_cast<int>(page); }
+    void loadLines();
+    std::vector<LinePick> picks() const;
     Choice& at(Page page, Which which);
     TableRef ref(Page page, Which which) const;
     // Shows why a table cannot take part; false when it can.
@@ -66,10 +84,12 @@ private:
     TerminalModel& terminal_;
     ui::MessageService& messages_;
     TableMoves moves_;
-    std::array<std::array<Choice, 2>, 2> choices_;
-    std::array<bool, 2> acceptShown_{};
-    // The tickets the check found, first and second (join) or origin (move).
+    std::array<std::array<Choice, 2>, 3> choices_;
+    std::array<bool, 3> acceptShown_{};
+    // The tickets the check found, first and second (join) or origin (move, lines).
     std::array<std::int64_t, 2> checked_{};
+    std::int64_t linesTicket_ = 0;   // the sale the rows were read from
+    std::vector<LineRow> lines_;
 };
 
 }  // namespace korban::sales

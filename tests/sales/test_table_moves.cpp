@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+
 using namespace korban;
 using korban::testing::TableOpsTest;
 using data::Money;
@@ -234,6 +236,160 @@ TEST_F(TableMoves, ABusyTableIsRefusedAtTheCheckToo) {
     choose(Page::Move, 1, "7", 2, "1");
     EXPECT_FALSE(unifica->check(Page::Move));
     EXPECT_THAT(shown(), ElementsAre("MESA BLOQUEADA / " + sales::texts::tableBusy(7, "SALON").replace('\r', '|')));
+}
+
+// A line of 4 beers and the rest of the sale of table 3, its taxes per rate and its total.
+class LineMoves : public TableMoves {
+protected:
+    std::int64_t beers(int n, int count) {
+        terminal->touchTable(1, n);
+        terminal->setFocus(sales::Field::Quantity);
+        terminal->key(static_cast<sales::Key>(count));
+        terminal->touchArticle(cana);
+        terminal->touchArticle(tortilla);
+        terminal->touchArticle(bravas);
+        const std::int64_t ticket = terminal->ticketNumber();
+        terminal->setFocus(sales::Field::Quantity);
+        terminal->key(sales::Key::Final);
+        return ticket;
+    }
+    // Net + tax of each rate equals the gross of the sale's lines of that rate.
+    void expectAddsUp(std::int64_t ticket) {
+        std::map<int, Money> gross;
+        auto l = reader("TB_CDTO_DET");
+        for (l->First(); !l->Eof(); l->Next())
+            if (std::atoll(l->FieldByName("N_ALBARAN").AsString().c_str()) == ticket && l->FieldByName("INVITACION").AsString().empty() &&
+                l->FieldByName("PRESTAMO").AsString().empty())
+                gross[static_cast<int>(l->FieldByName("T_IVA").AsInteger())] += Money::parse(l->FieldByName("IMPORTE_EU").AsString());
+        Money total;
+        for (int k = 1; k <= 4; ++k) {
+            const std::string n = std::to_string(k);
+            const Money net = Money::parse(saleField(ticket, ("NETO" + n + "_EU").c_str()));
+            const Money tax = Money::parse(saleField(ticket, ("IVA" + n + "_EU").c_str()));
+            EXPECT_EQ(net + tax, gross[k]) << "ticket " << ticket << " rate " << k;
+            total += net + tax;
+        }
+        EXPECT_EQ(Money::parse(saleField(ticket, "TOTAL_EU")), total) << "ticket " << ticket;
+    }
+    void chooseLines(const char* from, int zoneTo, const char* to) {
+        unifica->setNumber(Page::Lines, Which::First, from);
+        unifica->chooseZone(Page::Lines, Which::First, 1);
+        unifica->setNumber(Page::Lines, Which::Second, to);
+        unifica->chooseZone(Page::Lines, Which::Second, zoneTo);
+    }
+};
+
+TEST_F(LineMoves, TwoOfFourBeersGoToAFreeTableAsANewSaleAndBothTotalsKeepTheOriginal) {
+    const std::int64_t s3 = beers(3, 4);
+    const Money original = Money::parse(saleField(s3, "TOTAL_EU"));
+    const std::string stock = stockOf(cana);
+    chooseLines("3", 1, "9");
+    const auto& rows = unifica->lines();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].description, QStringLiteral("Caña"));
+    EXPECT_EQ(rows[0].quantity, Money::whole(4));
+    EXPECT_FALSE(unifica->check(Page::Lines));
+    EXPECT_THAT(shown(), ElementsAre("Error de Valores / Debe seleccionar las líneas a mover."));
+    for (int i = 0; i < 3; ++i) unifica->pick(0, +1);
+    unifica->pick(0, -1);
+    unifica->pick(1, -1);
+    EXPECT_EQ(unifica->lines()[0].picked, Money::whole(2));
+    EXPECT_TRUE(unifica->lines()[1].picked.isZero());
+    ASSERT_TRUE(unifica->check(Page::Lines));
+    ASSERT_TRUE(unifica->accept(Page::Lines));
+    EXPECT_THAT(shown(), ElementsAre("Líneas Movidas / Proceso Completado."));
+
+    const std::int64_t s9 = ticketOn(1, 9);
+    EXPECT_EQ(letter(1, 9), "S");
+    EXPECT_GT(s9, s3);
+    EXPECT_EQ(saleField(s9, "MESA"), "9");
+    EXPECT_EQ(saleField(s9, "SITUACION"), "P");
+    EXPECT_EQ(saleField(s9, "OPERADOR"), saleField(s3, "OPERADOR"));
+    const auto moved = saleLines(s9);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].number, 1);
+    EXPECT_EQ(moved[0].description, "Caña");
+    const auto kept = saleLines(s3);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(Money::parse(moved[0].amount), Money::parse(kept[0].amount)) << "2 and 2 of the same price";
+    EXPECT_EQ(Money::parse(saleField(s3, "TOTAL_EU")) + Money::parse(saleField(s9, "TOTAL_EU")), original);
+    expectAddsUp(s3);
+    expectAddsUp(s9);
+    EXPECT_EQ(stockOf(cana), stock) << "stock does not move twice";
+    EXPECT_EQ(unifica->lines()[0].quantity, Money::whole(2)) << "the rows are read again";
+}
+
+TEST_F(LineMoves, LinesJoinAnOpenTableAfterItsLinesAndAnEmptiedTableIsFreed) {
+    const std::int64_t s3 = beers(3, 2);
+    const std::int64_t s7 = serve(1, 7, {bravas});
+    const Money both = Money::parse(saleField(s3, "TOTAL_EU")) + Money::parse(saleField(s7, "TOTAL_EU"));
+    // The tortilla was sent to the kitchen: the mark travels with it.
+    {
+        store::TTzDbf l("marks");
+        l.DbfFileName = dm->FileOf(dm->TB_CDTO_DET).string();
+        l.Open();
+        for (l.First(); !l.Eof(); l.Next())
+            if (l.FieldByName("DESCRIPCIO").AsString() == "Tortilla") {
+                l.Edit();
+                l.FieldByName("IMPRESO").SetAsString("S");
+                l.Post();
+            }
+    }
+    chooseLines("3", 1, "7");
+    unifica->pickAll(1);
+    ASSERT_TRUE(unifica->check(Page::Lines));
+    ASSERT_TRUE(unifica->accept(Page::Lines));
+    const auto lines7 = saleLines(s7);
+    ASSERT_EQ(lines7.size(), 2u);
+    EXPECT_EQ(lines7[1].number, 2);
+    EXPECT_EQ(lines7[1].description, "Tortilla");
+    EXPECT_EQ(lines7[1].kitchen, "S");
+    expectAddsUp(s7);
+    expectAddsUp(s3);
+
+    // The rest: table 3 is left empty, stored charged, and freed.
+    for (int i = 0; i < static_cast<int>(unifica->lines().size()); ++i) unifica->pickAll(i);
+    ASSERT_TRUE(unifica->check(Page::Lines));
+    ASSERT_TRUE(unifica->accept(Page::Lines));
+    EXPECT_TRUE(unifica->lines().empty());
+    EXPECT_EQ(letter(1, 3), "N");
+    EXPECT_EQ(saleField(s3, "SITUACION"), "C");
+    EXPECT_TRUE(Money::parse(saleField(s3, "TOTAL_EU")).isZero());
+    EXPECT_EQ(Money::parse(saleField(s7, "TOTAL_EU")), both);
+    EXPECT_THAT(lineNumbers(s7), ElementsAre(1, 2, 3, 4));
+}
+
+TEST_F(LineMoves, RefusesBusyTablesAndPicksTheSaleDoesNotHold) {
+    const std::int64_t s3 = beers(3, 2);
+    serve(1, 7, {bravas});
+    sales::TableMoves moves(*dm, terminal->states());
+    using R = sales::TableMoves::Refusal;
+    struct Case {
+        const char* what;
+        std::vector<sales::LinePick> picks;
+        sales::TableRef to;
+        std::function<void()> meanwhile, undo;
+        R refusal;
+    };
+    const std::vector<Case> cases = {
+        {"more than the line holds", {{1, Money::whole(3)}}, {1, 9}, {}, {}, R::BadPick},
+        {"twice the line", {{1, Money::whole(2)}, {1, Money::whole(1)}}, {1, 9}, {}, {}, R::BadPick},
+        {"a line of another sale", {{7, Money::whole(1)}}, {1, 9}, {}, {}, R::BadPick},
+        {"the other sign", {{1, -Money::whole(1)}}, {1, 9}, {}, {}, R::BadPick},
+        {"nothing", {}, {1, 9}, {}, {}, R::BadPick},
+        {"the same table", {{1, Money::whole(1)}}, {1, 3}, {}, {}, R::Same},
+        {"destination served elsewhere", {{1, Money::whole(1)}}, {1, 7}, [&] { terminal->states().take(1, 7); },
+         [&] { terminal->states().releasePending(1, 7); }, R::Busy},
+        {"origin served elsewhere", {{1, Money::whole(1)}}, {1, 9}, [&] { terminal->states().take(1, 3); },
+         [&] { terminal->states().releasePending(1, 3); }, R::Busy},
+    };
+    for (const Case& c : cases) {
+        if (c.meanwhile) c.meanwhile();
+        EXPECT_EQ(moves.moveLines({1, 3}, s3, c.picks, c.to).refusal, c.refusal) << c.what;
+        if (c.undo) c.undo();
+        EXPECT_EQ(saleLines(s3).size(), 3u) << c.what;
+        EXPECT_EQ(letter(1, 9), "") << c.what;
+    }
 }
 
 }  // namespace

@@ -52,6 +52,15 @@ void TableOpsShots(sales::Tf_vtdo_t& terminal, bool large, const QString& out) {
         m.chooseZone(Page::Move, Which::Second, 2);
         m.check(Page::Move);
         shoot(form, out + "/mesas-mover-" + suffix + ".png");
+        form.pages()->setCurrentIndex(2);
+        m.setNumber(Page::Lines, Which::First, QStringLiteral("2"));
+        m.chooseZone(Page::Lines, Which::First, 1);
+        m.setNumber(Page::Lines, Which::Second, QStringLiteral("9"));
+        m.chooseZone(Page::Lines, Which::Second, 1);
+        if (!m.lines().empty()) m.pick(0, +1);
+        if (m.lines().size() > 2) m.pickAll(2);
+        m.check(Page::Lines);
+        shoot(form, out + "/mesas-lineas-" + suffix + ".png");
         form.close();
     }
     {
