@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -111,6 +112,36 @@ TEST_F(TableForms, UnificaJoinsAndMovesThroughItsButtons) {
     EXPECT_EQ(ticketOn(2, 12), s7);
     EXPECT_EQ(saleField(s7, "ZONA"), "B");
     (void)s3;
+}
+
+TEST_F(TableForms, LinesMoveThroughTheRowsOfTheOriginsSale) {
+    open();
+    const std::int64_t s3 = serve(1, 3, {cana, cana, tortilla});
+    sales::Tf_unifica form(*terminal);
+    form.show();
+    form.pages()->setCurrentIndex(2);
+    QApplication::processEvents();
+    typeNumber(form, form.choiceBox(Page::Lines, Which::First)->numberBox(), "3");
+    click(form.button("cal1"));
+    ASSERT_TRUE(form.button("linea_todo_3"));
+    EXPECT_EQ(form.button("linea_todo_3")->text(), QStringLiteral("1 x Tortilla   ") +
+                                                       QString::fromStdString(saleLines(s3)[2].amount).replace('.', ',') +
+                                                       QStringLiteral(" €"));
+    expectTouchable(form);
+    click(form.button("linea_todo_3"));
+    click(form.button("linea_mas_1"));
+    EXPECT_EQ(form.findChild<QLabel*>("linea_elegido_1")->text(), QStringLiteral("1"));
+    typeNumber(form, form.choiceBox(Page::Lines, Which::Second)->numberBox(), "4");
+    click(form.button("cal2a"));
+    click(form.button("btn_comprobarl"));
+    ASSERT_TRUE(form.button("Btn_aceptar2")->isVisible());
+    click(form.button("Btn_aceptar2"));
+    EXPECT_THAT(shown(), ElementsAre("Líneas Movidas / Proceso Completado."));
+    const std::int64_t moved = ticketOn(2, 4);
+    ASSERT_NE(moved, 0);
+    EXPECT_EQ(saleLines(moved).size(), 2u);
+    EXPECT_EQ(saleLines(s3).size(), 1u);
+    EXPECT_EQ(form.findChildren<QWidget*>(QRegularExpression("^linea_\\d+$")).size(), 1) << "the rows are the lines left";
 }
 
 TEST_F(TableForms, RecuperaAsksForTheAdministratorsPasswordFirst) {
