@@ -40,9 +40,8 @@ inline const QString kLinesMovedTitle = QStringLiteral("Líneas Movidas");
 inline const QString kLinesNotMovedTitle = QStringLiteral("Líneas no Movidas");
 inline const QString kChooseLines = QStringLiteral("Debe seleccionar las líneas a mover.");
 inline const QString kLinesHelp = QStringLiteral(
-    "Elija la mesa origen y su zona: se muestran sus líneas. Toque + o - para elegir cuántas unidades de cada "
-    "línea pasan a la mesa destino (abierta o libre), o la línea para pasarla entera. Los precios, invitaciones y "
-    "marcas de cocina viajan con ellas; el stock no cambia.");
+    "Toque una línea para pasarla entera, o + y - para elegir cuántas unidades pasan. La mesa destino puede estar "
+    "abierta o libre.");
 inline const QString kNotMovedTitle = QStringLiteral("Mesa no Movida");
 
 inline QString tableCount(int count) { return QStringLiteral("El numero de Mesas para esta zona es de ") + QString::number(count); }

@@ -196,12 +196,19 @@ NotesPanel::NotesPanel(NotesModel& model, double scale, QWidget* parent) : QWidg
         const char* name;
         QString caption;
         void (NotesModel::*action)();
-    } actions[] = {{"bsSkinButtonLabel2", QStringLiteral("Reservar"), &NotesModel::reserve},
-                   {"bsSkinButtonLabel3", QStringLiteral("Anular Reserva"), &NotesModel::cancelReservation},
-                   {"bsSkinButtonLabel1", QStringLiteral("Borrar Notas de la Zona"), &NotesModel::clearZoneNotes},
-                   {"bsSkinButtonLabel4", QStringLiteral("Anular Reservas de la Zona"), &NotesModel::cancelZoneReservations}};
+        QString accessible;
+    } actions[] = {{"bsSkinButtonLabel2", QStringLiteral("Reservar"), &NotesModel::reserve, QStringLiteral("Reservar la mesa")},
+                   {"bsSkinButtonLabel3", QStringLiteral("Anular Reserva"), &NotesModel::cancelReservation,
+                    QStringLiteral("Anular la reserva de la mesa")},
+                   {"bsSkinButtonLabel1", QStringLiteral("Borrar Notas Zona"), &NotesModel::clearZoneNotes,
+                    QStringLiteral("Borrar las notas de todas las mesas de la zona")},
+                   {"bsSkinButtonLabel4", QStringLiteral("Anular Reservas Zona"), &NotesModel::cancelZoneReservations,
+                    QStringLiteral("Anular las reservas de todas las mesas de la zona")}};
     for (const auto& a : actions) {
-        auto* b = button(a.caption, a.name, a.caption, scale, this);
+        auto* b = button(a.caption, a.name, a.accessible, scale, this);
+        QFont f = b->font();
+        f.setPointSizeF(10.5 * scale);
+        b->setFont(f);
         auto action = a.action;
         connect(b, &QPushButton::clicked, this, [this, action] { (model_.*action)(); });
         reservations->addWidget(b);

@@ -35,9 +35,7 @@ std::optional<Money> amountOf(const QString& typed) {
 
 AdvanceModel::AdvanceModel(TerminalModel& terminal) : terminal_(terminal) {}
 
-void AdvanceModel::notify() {
-    if (changed) changed();
-}
+void AdvanceModel::notify() { terminal_.notify(); }
 
 QString AdvanceModel::zoneName() const { return terminal_.zoneName(zone_); }
 QString AdvanceModel::total() const { return ui::formatN(total_.toDouble()); }
@@ -161,9 +159,7 @@ void AdvanceModel::close() {
 
 NotesModel::NotesModel(TerminalModel& terminal) : terminal_(terminal) {}
 
-void NotesModel::notify() {
-    if (changed) changed();
-}
+void NotesModel::notify() { terminal_.notify(); }
 
 void NotesModel::open(int zone, int table) {
     zone_ = zone;

@@ -6,7 +6,8 @@
 //  - NotesModel (pn_notas): the note under a table's number and its reservation, and the two
 //    buttons that clear every note or every reservation of the zone.
 // The terminal owns both (TerminalModel::advance(), notes()); its hooks open them on a table
-// touch in mode "P" and in notes mode; the window shows them.
+// touch in mode "P" and in notes mode; the window shows them (each change notifies the
+// terminal's `changed`).
 #pragma once
 
 #include "data/money.h"
@@ -54,8 +55,6 @@ public:
     // fcImageBtn8 / fcImageBtn11: closes without booking.
     void cancel();
 
-    std::function<void()> changed;
-
 private:
     void readSale();
     void close();
@@ -88,8 +87,6 @@ public:
     void clearZoneNotes();         // bsSkinButtonLabel1
     void cancelZoneReservations(); // bsSkinButtonLabel4
     void cancel();                 // btn_cancelar
-
-    std::function<void()> changed;
 
 private:
     // Edits the table's list record (false: no such table in the zone's list).

@@ -2,6 +2,7 @@
 
 #include "charge_model.h"
 #include "slips.h"
+#include "table_panels.h"
 #include "terminal_model.h"
 #include "tf_recupera.h"
 #include "tf_unifica.h"
@@ -31,15 +32,8 @@ void TerminalHooks::tenderedStep(TerminalModel& terminal) { terminal.charging().
 void TerminalHooks::changeStep(TerminalModel& terminal) { terminal.charging().changeStep(); }
 void TerminalHooks::charge(TerminalModel& terminal) { terminal.charging().charge(); }
 
-void TerminalHooks::advancePanel(TerminalModel& terminal, int, int) {
-    notYet(terminal, QStringLiteral("Anticipos y Préstamos"));
-    terminal.showTablesScreen();
-}
-
-void TerminalHooks::notesPanel(TerminalModel& terminal, int, int) {
-    notYet(terminal, QStringLiteral("Notas de Mesa"));
-    terminal.showTablesScreen();
-}
+void TerminalHooks::advancePanel(TerminalModel& terminal, int zone, int table) { terminal.advance().open(zone, table); }
+void TerminalHooks::notesPanel(TerminalModel& terminal, int zone, int table) { terminal.notes().open(zone, table); }
 
 void TerminalHooks::cashMovement(TerminalModel& terminal, bool cashIn) {
     notYet(terminal, cashIn ? QStringLiteral("Cobros") : QStringLiteral("Pagos"));

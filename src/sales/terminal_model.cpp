@@ -5,6 +5,7 @@
 
 #include "charge_model.h"
 #include "fiscal_issuer.h"
+#include "table_panels.h"
 #include "touch_grids.h"
 #include "terminal_texts.h"
 
@@ -51,6 +52,8 @@ TerminalModel::TerminalModel(data::TDM_TABLAS& tables, app::Workstation& worksta
         defaultIssuer_ = std::make_unique<FiscalIssuer>(workstation_, messages());
         services_.issuer = defaultIssuer_.get();
     }
+    advance_ = std::make_unique<AdvanceModel>(*this);
+    notes_ = std::make_unique<NotesModel>(*this);
     charge_->store().issuer = services_.issuer;
 }
 
@@ -276,9 +279,11 @@ void TerminalModel::readZones() {
     }
 }
 
+bool TerminalModel::panelShown() const { return waiterPanel_ || advance_->shown() || notes_->shown(); }
+
 // Only while the tables screen shows alone (a panel over it is being used).
 void TerminalModel::refresh() {
-    if (!created_ || screen_ != Screen::Tables || waiterPanel_) return;
+    if (!created_ || screen_ != Screen::Tables || panelShown()) return;
     readZones();
     notify();
 }
@@ -780,7 +785,7 @@ void TerminalModel::unlockClick() {
             ws.restricted_user = true;
         }
     }
-    if (!ws.restricted_user && screen_ == Screen::Tables && !waiterPanel_ && !notesMode_) mode_ = "R";
+    if (!ws.restricted_user && screen_ == Screen::Tables && !panelShown() && !notesMode_) mode_ = "R";
     ws.restricted_user = before;
     notify();
 }
@@ -788,6 +793,9 @@ void TerminalModel::unlockClick() {
 // ---------------------------------------------------------------- closing
 
 bool TerminalModel::requestClose() {
+    // A side panel left open gives its table back as it found it.
+    if (advance_->shown()) advance_->cancel();
+    if (notes_->shown()) notes_->cancel();
     if (!headerEditing()) return true;
     if (!messages().askYesNo(texts::kForceExitTitle, texts::kForceExit)) return false;
     abandonSale();

@@ -50,7 +50,9 @@ enum class TicketOutcome;
 
 namespace korban::sales {
 
+class AdvanceModel;
 class ChargeModel;
+class NotesModel;
 class TicketIssuer;
 class TouchGrids;
 
@@ -152,6 +154,11 @@ public:
     TouchGrids& grids() { return *grids_; }
     ChargeModel& charging() { return *charge_; }
     const ChargeModel& charging() const { return *charge_; }
+    // The advance/loan panel and the notes panel over a table.
+    AdvanceModel& advance() { return *advance_; }
+    NotesModel& notes() { return *notes_; }
+    // One of the side panels covers the tables screen (no refresh, no unlock mode meanwhile).
+    bool panelShown() const;
     std::int64_t counterTicket() const { return counterTicket_; }
     // The line colour: red invitation or advance, green own consumption, blue loan.
     static QColor lineColor(store::TTzDbf& line);
@@ -270,6 +277,8 @@ private:
     TableStates states_;
     std::unique_ptr<TouchGrids> grids_;
     std::unique_ptr<ChargeModel> charge_;
+    std::unique_ptr<AdvanceModel> advance_;
+    std::unique_ptr<NotesModel> notes_;
 
     Screen screen_ = Screen::Tables;
     std::string mode_;

@@ -146,13 +146,17 @@ QWidget* Tf_unifica::buildPage(Page page) {
     }
     row->addLayout(left, 2);
     keypad->setMinimumSize(240, 5 * 54);
+    keypad->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* right = new QVBoxLayout;
     right->addWidget(keypad);
+    // The lines page needs its height for the lines: its help goes under the keypad.
+    QLabel* help = helpText(join ? texts::kJoinHelp : page == Page::Move ? texts::kMoveHelp : texts::kLinesHelp,
+                            names.help, w);
+    if (page == Page::Lines) right->addWidget(help);
     right->addStretch(1);
     row->addLayout(right, 1);
     column->addLayout(row, 1);
-    column->addWidget(helpText(join ? texts::kJoinHelp : page == Page::Move ? texts::kMoveHelp : texts::kLinesHelp,
-                               names.help, w));
+    if (page != Page::Lines) column->addWidget(help);
 
     auto* buttons = new QHBoxLayout;
     const QString acceptCaption = join                 ? QStringLiteral("Unir Mesas")
@@ -215,9 +219,12 @@ void Tf_unifica::showLines() {
             h->addWidget(minus);
             h->addWidget(r.picked);
             h->addWidget(plus);
+            r.row->setFixedHeight(52);
             lineRows_->insertWidget(static_cast<int>(i), r.row);
             lineWidgets_.push_back(r);
         }
+        // The list scrolls rather than squeezing its rows below a finger's size.
+        lineList_->widget()->setMinimumHeight(static_cast<int>(lines.size()) * 56 + 8);
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const UnificaModel::LineRow& l = lines[i];

@@ -1,6 +1,7 @@
 #include "tf_vtdo_t.h"
 
 #include "charge_panels.h"
+#include "table_panel_widgets.h"
 #include "picture_grid.h"
 #include "terminal_texts.h"
 #include "tf_clave1.h"
@@ -618,6 +619,10 @@ void Tf_vtdo_t::buildChargePanels() {
     connect(pendingPanel_, &PendingPanel::searchRequested, this, &Tf_vtdo_t::searchPendingClient);
     middle_->addWidget(paymentPanel_);
     middle_->addWidget(pendingPanel_);
+    advancePanel_ = new AdvancePanel(model_->advance(), scale_, this);
+    notesPanel_ = new NotesPanel(model_->notes(), scale_, this);
+    middle_->addWidget(advancePanel_);
+    middle_->addWidget(notesPanel_);
 }
 
 // ---------------------------------------------------------------- showing the model
@@ -629,6 +634,8 @@ void Tf_vtdo_t::showModel() {
     const bool order = m.screen() == TerminalModel::Screen::Order;
     const ChargeModel& charge = m.charging();
     QWidget* shown = m.waiterPanel()            ? waiterPanel_
+                     : m.advance().shown()      ? static_cast<QWidget*>(advancePanel_)
+                     : m.notes().shown()        ? static_cast<QWidget*>(notesPanel_)
                      : charge.pendingPanel()    ? static_cast<QWidget*>(pendingPanel_)
                      : charge.paymentPanel()    ? static_cast<QWidget*>(paymentPanel_)
                      : order                    ? orderScreen_
@@ -636,6 +643,8 @@ void Tf_vtdo_t::showModel() {
     const bool pendingShown = shown == pendingPanel_ && middle_->currentWidget() != pendingPanel_;
     middle_->setCurrentWidget(shown);
     paymentPanel_->showModel();
+    advancePanel_->showModel();
+    notesPanel_->showModel();
     pendingPanel_->showModel(ui::formatN(charge.dueNow().toDouble()), m.entrega());
     if (pendingShown && isActiveWindow()) pendingPanel_->clientEdit()->setFocus();
     statusPanels_[2]->setText(charge.lastCharge());
@@ -696,7 +705,7 @@ void Tf_vtdo_t::showModel() {
 void Tf_vtdo_t::showButtons() {
     TerminalModel& m = *model_;
     const app::WorkstationState& s = m.state();
-    const bool tables = m.screen() == TerminalModel::Screen::Tables && !m.waiterPanel();
+    const bool tables = m.screen() == TerminalModel::Screen::Tables && !m.panelShown();
     for (const char* name : {"btn_cerrar", "btn_barra", "btn_recupera", "Btn_Busca", "btn_consumo", "btn_cobrar",
                              "btn_cobros", "btn_pagos"})
         if (auto* b = button(QString::fromLatin1(name))) b->setVisible(tables);

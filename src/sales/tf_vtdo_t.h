@@ -30,6 +30,8 @@ class TouchButton;
 
 namespace korban::sales {
 
+class AdvancePanel;
+class NotesPanel;
 class PaymentPanel;
 class PendingPanel;
 class PictureGrid;
@@ -53,6 +55,8 @@ public:
     ui::RecordGrid* linesGrid() const { return lines_; }
     PaymentPanel* paymentPanel() const { return paymentPanel_; }
     PendingPanel* pendingPanel() const { return pendingPanel_; }
+    AdvancePanel* advancePanel() const { return advancePanel_; }
+    NotesPanel* notesPanel() const { return notesPanel_; }
     QLineEdit* edit(Field field) const;
     ui::TouchButton* button(const QString& objectName) const;
     QTabWidget* zoneTabs() const { return zones_; }
@@ -101,6 +105,8 @@ private:
     QWidget* waiterPanel_ = nullptr;
     PaymentPanel* paymentPanel_ = nullptr;
     PendingPanel* pendingPanel_ = nullptr;
+    AdvancePanel* advancePanel_ = nullptr;
+    NotesPanel* notesPanel_ = nullptr;
     QWidget* charge_ = nullptr;
     QTabWidget* zones_ = nullptr;
     std::map<int, ZoneGrid*> zoneGrids_;

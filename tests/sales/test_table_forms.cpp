@@ -5,6 +5,9 @@
 #include "table_ops_fixture.h"
 
 #include "sales/table_choice.h"
+#include "sales/table_panel_widgets.h"
+#include "sales/tf_vtdo_t.h"
+#include "sales/zone_grid.h"
 #include "sales/tf_clave1.h"
 #include "sales/tf_recupera.h"
 #include "sales/tf_unifica.h"
@@ -177,6 +180,52 @@ TEST_F(TableForms, RecuperaAsksForTheAdministratorsPasswordFirst) {
     EXPECT_FALSE(form.button("Btn_aceptar")->isVisible());
     EXPECT_EQ(letter(1, 2), "S");
     EXPECT_EQ(ticketOn(1, 2), sale);
+}
+
+TEST_F(TableForms, TheTerminalsSidePanelsOnBothSizes) {
+    open();
+    const std::int64_t sale = serve(1, 3, {cana, tortilla});
+    terminal->close();
+    terminal.reset();
+    for (bool large : {false, true}) {
+        std::unique_ptr<sales::Tf_vtdo_t> f;
+        if (large) f = std::make_unique<sales::Tf_vtdo_t_1024>(*dm, workstation, messages);
+        else f = std::make_unique<sales::Tf_vtdo_t>(*dm, workstation, messages);
+        f->show();
+        QApplication::processEvents();
+        click(f->button("btn_cobrar"));
+        f->zoneGrid(1)->button(3)->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(f->advancePanel()->isVisible()) << large;
+        expectTouchable(*f);
+        EXPECT_FALSE(f->button("btn_cerrar")->isVisible()) << "the tables screen's buttons hide";
+        for (const char* key : {"tecla0_2", "tecla0_10", "tecla0_10"}) click(f->findChild<ui::TouchButton*>(key));   // 9 0 0
+        EXPECT_EQ(f->advancePanel()->amountBox(sales::AdvanceModel::Page::Advance)->text(), QStringLiteral("900"));
+        click(f->findChild<ui::TouchButton*>("tecla0_11"));   // Borrar
+        click(f->findChild<ui::TouchButton*>("tecla0_6"));    // 1
+        click(f->findChild<ui::TouchButton*>("fcImageBtn9"));
+        EXPECT_FALSE(f->advancePanel()->isVisible());
+        EXPECT_EQ(f->model().states().letter(1, 3), "S");
+
+        click(f->button("btn_notas"));
+        f->zoneGrid(1)->button(3)->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(f->notesPanel()->isVisible());
+        expectTouchable(*f);
+        f->notesPanel()->noteBox()->clear();
+        QTest::keyClicks(f->notesPanel()->noteBox(), QStringLiteral("ventana"));
+        click(f->findChild<ui::TouchButton*>("btn_aceptar"));
+        EXPECT_FALSE(f->notesPanel()->isVisible());
+        EXPECT_TRUE(f->button("btn_notas")->isVisible());
+        EXPECT_EQ(f->zoneGrid(1)->button(3)->accessibleName().contains("Mesa 3"), true);
+        f->close();
+    }
+    EXPECT_EQ(saleField(sale, "ANTICIPO"), "2.00");
+    auto list = reader("TB_CMESAS1");
+    std::string note;
+    for (list->First(); !list->Eof(); list->Next())
+        if (list->FieldByName("N_MESA").AsString() == "3") note = list->FieldByName("NT_MESA").AsString();
+    EXPECT_EQ(note, "VENTANA");
 }
 
 TEST_F(TableForms, TheUnlockDialogGivesWhatWasTypedHoweverItCloses) {

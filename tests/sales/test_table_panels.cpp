@@ -193,6 +193,12 @@ TEST_F(Panels, NotesAndReservationsOnBothSizes) {
             terminal->touchTable(1, table);
             return n.shown();
         };
+        // The sample bar's tables carry notes: the zone's are cleared first.
+        ASSERT_TRUE(openNotes(2));
+        if (!large) EXPECT_EQ(n.text(), QStringLiteral("MESA 2"));
+        n.clearZoneNotes();
+        for (int t : {2, 5, 6, 8, 9}) EXPECT_EQ(listField(1, t, "NT_MESA"), "") << t;
+        EXPECT_EQ(listField(2, 2, "NT_MESA"), "MESA 2") << "another zone keeps its notes";
         ASSERT_TRUE(openNotes(5));
         EXPECT_EQ(n.title(), QStringLiteral("ANOTACIÓN SOBRE LA MESA  : 5"));
         n.setText(QStringLiteral("cumple de juanito y más"));

@@ -3,6 +3,7 @@
 #include "table_ops_shots.h"
 
 #include "sales/table_choice.h"
+#include "sales/table_panels.h"
 #include "sales/tf_clave1.h"
 #include "sales/tf_recupera.h"
 #include "sales/tf_unifica.h"
@@ -79,6 +80,40 @@ void TableOpsShots(sales::Tf_vtdo_t& terminal, bool large, const QString& out) {
         shoot(form, out + "/mesas-recuperar-" + suffix + ".png");
         s.master_password = password;
         form.close();
+    }
+    // The side panels, inside the terminal's window.
+    const QSize window = large ? QSize(1024, 768) : QSize(800, 600);
+    const auto inTerminal = [&](const QString& name) {
+        terminal.resize(window);
+        shoot(terminal, out + "/mesas-" + name + "-" + suffix + ".png");
+    };
+    t.moneyClick();
+    t.touchTable(1, 2);
+    if (t.advance().shown()) {
+        t.advance().setAmount(sales::AdvanceModel::Page::Advance, QStringLiteral("10"));
+        inTerminal(QStringLiteral("anticipo"));
+        t.advance().setPage(sales::AdvanceModel::Page::Loan);
+        t.advance().setAmount(sales::AdvanceModel::Page::Loan, QStringLiteral("20,50"));
+        inTerminal(QStringLiteral("prestamo"));
+        t.advance().cancel();
+    }
+    t.notesClick();
+    t.touchTable(1, 7);
+    if (t.notes().shown()) {
+        t.notes().setText(QStringLiteral("CUMPLEAÑOS"));
+        inTerminal(QStringLiteral("notas"));
+        t.notes().cancel();
+    }
+    {
+        app::WorkstationState& s = const_cast<app::WorkstationState&>(t.state());
+        const std::string fixed = s.operator_fixed;
+        s.operator_fixed = "N";
+        t.touchTable(1, 11);
+        if (t.waiterPanel()) {
+            inTerminal(QStringLiteral("camarero"));
+            t.cancelWaiter();
+        }
+        s.operator_fixed = fixed;
     }
     if (!large) {
         sales::TF_Clave1 dialog(&terminal);
