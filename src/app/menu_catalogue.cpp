@@ -29,7 +29,9 @@ const std::array<Row, 10>& table() {
           {"Entrada Mercancia", FormId::EntradaMercancia, "TF_Compras"},
           {"Presupuestos", FormId::Presupuestos, "Tf_ppto"}}},
         {{{"Facturar Ticket", FormId::FacturarTicket, "TF_FCDTO"},
-          {"Listado Facturas", FormId::ListadoFacturas, "TF_IMP_FCDTO", R}}},
+          {"Listado Facturas", FormId::ListadoFacturas, "TF_IMP_FCDTO", R},
+          // The tickets not invoiced yet: as much a listing of sales as "Listado Facturas".
+          {"Ptes. Facturar", FormId::PtesFacturar, "TA_PCDTO", R}}},
         {{{"Resumen Dia", FormId::Resumen, "TF_G_Esta", R, false, 1},
           {"Resumen Mes", FormId::Resumen, "TF_G_Esta", R, false, 2},
           {"Resumen Año", FormId::Resumen, "TF_G_Esta", R, false, 3},

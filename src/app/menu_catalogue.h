@@ -14,7 +14,7 @@ enum class FormId {
     Proveedores, ListProveedores, EstProveedores,
     Clientes, ListClientes, EstClientes, FormasPago,
     Mesas, ListOperMesas, EntradaMercancia, Presupuestos,
-    FacturarTicket, ListadoFacturas,
+    FacturarTicket, ListadoFacturas, PtesFacturar,
     Resumen,                      // with summary_kind 1..4
     ControlCaja, InicioCierreCaja, PagoCaja, PendientesCobro, ConsultaOperacion,
     Parametros, ModTarifas, ReiniciarStock,
