@@ -322,7 +322,7 @@ TA_PCDTO::TA_PCDTO(data::TDM_TABLAS& tables, ListingSettings settings, ui::Messa
                        {QStringLiteral("TTBASE_EU"), QStringLiteral("Importe Base"), 130, Qt::AlignRight | Qt::AlignVCenter, {}},
                        {QStringLiteral("TOTAL_EU"), QStringLiteral("Total Venta"), 130, Qt::AlignRight | Qt::AlignVCenter, {}}});
     if (created_) grid_->setDataSet(&model_.headers());
-    connect(grid_, &ui::RecordGrid::rowTouched, this, [this](std::uint32_t) { showPosition(); });
+    connect(grid_, &ui::RecordGrid::rowTouched, this, [this](std::uint32_t) { showCount(); });
     body->addWidget(grid_, 1);
 
     auto* bar = new QHBoxLayout;
@@ -350,7 +350,7 @@ TA_PCDTO::TA_PCDTO(data::TDM_TABLAS& tables, ListingSettings settings, ui::Messa
     status_ = new QLabel(this);
     status_->setObjectName("StatusBar1");
     status_->setMinimumWidth(140);
-    status_->setAccessibleName(QStringLiteral("Posición"));
+    status_->setAccessibleName(QStringLiteral("Albaranes pendientes"));
     bar->addSpacing(12);
     bar->addWidget(status_);
     bar->addStretch(1);
@@ -367,7 +367,7 @@ TA_PCDTO::TA_PCDTO(data::TDM_TABLAS& tables, ListingSettings settings, ui::Messa
     body->addLayout(bar);
     auto* pin = new ui::WindowPin(this);
     pin->centerWhenShown(parent);
-    showPosition();
+    showCount();
 }
 
 TA_PCDTO::~TA_PCDTO() {
@@ -375,19 +375,19 @@ TA_PCDTO::~TA_PCDTO() {
     model_.close();
 }
 
-void TA_PCDTO::showPosition() { status_->setText(model_.position()); }
+void TA_PCDTO::showCount() { status_->setText(model_.countText()); }
 
 void TA_PCDTO::move(void (PendingInvoiceModel::*step)()) {
     if (!model_.isOpen()) return;
     (model_.*step)();
-    showPosition();
+    showCount();
 }
 
 void TA_PCDTO::print() {
     if (!model_.isOpen() || !runPrintDialog) return;
     runPrintDialog(model_, this);
     grid_->reload();
-    showPosition();
+    showCount();
 }
 
 void TA_PCDTO::keyPressEvent(QKeyEvent* event) {

@@ -119,7 +119,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showPosition();
+    void showCount();
 
     PendingInvoiceModel model_;
     bool created_ = false;

@@ -44,10 +44,9 @@ void PendingInvoiceModel::prior() { headers().Prior(); }
 void PendingInvoiceModel::next() { headers().Next(); }
 void PendingInvoiceModel::last() { headers().Last(); }
 
-QString PendingInvoiceModel::position() {
-    store::TTzDbf& h = headers();
-    if (!open_ || h.IsEmpty()) return QStringLiteral("0 : 0");
-    return QStringLiteral("%1 : %2").arg(h.RecNo()).arg(pending_);
+QString PendingInvoiceModel::countText() const {
+    const std::uint32_t count = open_ ? pending_ : 0;
+    return count == 1 ? QStringLiteral("1 albarán pendiente") : QStringLiteral("%1 albaranes pendientes").arg(count);
 }
 
 QStringList PendingInvoiceModel::printModeCaptions() {

@@ -29,8 +29,9 @@ public:
     void prior();
     void next();
     void last();
-    // "%d : %d": the record number and how many sales are waiting (counted at opening).
-    QString position();
+    // How many sales are waiting ("1810 albaranes pendientes"), counted at opening; the grid
+    // shows where the window is among them.
+    QString countText() const;
 
     // TF_IMP_ACDTO1: "por &Numero de Albaran" or "por &Fecha".
     static QStringList printModeCaptions();

@@ -283,16 +283,16 @@ TEST_F(ListingModelTest, PendingWindowBrowsesTheSalesNotInvoiced) {
     ASSERT_TRUE(pending.open());
     store::TTzDbf& h = pending.headers();
     EXPECT_EQ(h.FieldByName("N_ALBARAN").AsInteger(), 1);
-    EXPECT_EQ(pending.position(), "1 : 5");
+    EXPECT_EQ(pending.countText(), "5 albaranes pendientes");
     pending.last();
     EXPECT_EQ(h.FieldByName("N_ALBARAN").AsInteger(), 6);
     pending.prior();
     pending.prior();
     EXPECT_EQ(h.FieldByName("N_ALBARAN").AsInteger(), 3);   // 4 is invoiced
     pending.next();
-    EXPECT_EQ(pending.position(), "5 : 5");
+    EXPECT_EQ(h.FieldByName("N_ALBARAN").AsInteger(), 5);
     pending.first();
-    EXPECT_EQ(pending.position(), "1 : 5");
+    EXPECT_EQ(h.FieldByName("N_ALBARAN").AsInteger(), 1);
 }
 
 TEST_F(ListingModelTest, PendingListingPrintsTheWindowsRowsInTheChosenOrder) {
