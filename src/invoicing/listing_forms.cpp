@@ -322,7 +322,6 @@ TA_PCDTO::TA_PCDTO(data::TDM_TABLAS& tables, ListingSettings settings, ui::Messa
                        {QStringLiteral("TTBASE_EU"), QStringLiteral("Importe Base"), 130, Qt::AlignRight | Qt::AlignVCenter, {}},
                        {QStringLiteral("TOTAL_EU"), QStringLiteral("Total Venta"), 130, Qt::AlignRight | Qt::AlignVCenter, {}}});
     if (created_) grid_->setDataSet(&model_.headers());
-    connect(grid_, &ui::RecordGrid::rowTouched, this, [this](std::uint32_t) { showCount(); });
     body->addWidget(grid_, 1);
 
     auto* bar = new QHBoxLayout;
@@ -347,12 +346,6 @@ TA_PCDTO::TA_PCDTO(data::TDM_TABLAS& tables, ListingSettings settings, ui::Messa
         connect(button, &QPushButton::clicked, this, [this, step] { move(step); });
         bar->addWidget(button);
     }
-    status_ = new QLabel(this);
-    status_->setObjectName("StatusBar1");
-    status_->setMinimumWidth(140);
-    status_->setAccessibleName(QStringLiteral("Albaranes pendientes"));
-    bar->addSpacing(12);
-    bar->addWidget(status_);
     bar->addStretch(1);
     auto* printButton = commandButton(QStringLiteral("F12"), "btn_imprimir", reports::kPrint, this);
     printButton->setAccessibleName(QStringLiteral("Imprimir"));
@@ -367,7 +360,6 @@ TA_PCDTO::TA_PCDTO(data::TDM_TABLAS& tables, ListingSettings settings, ui::Messa
     body->addLayout(bar);
     auto* pin = new ui::WindowPin(this);
     pin->centerWhenShown(parent);
-    showCount();
 }
 
 TA_PCDTO::~TA_PCDTO() {
@@ -375,19 +367,15 @@ TA_PCDTO::~TA_PCDTO() {
     model_.close();
 }
 
-void TA_PCDTO::showCount() { status_->setText(model_.countText()); }
-
 void TA_PCDTO::move(void (PendingInvoiceModel::*step)()) {
     if (!model_.isOpen()) return;
     (model_.*step)();
-    showCount();
 }
 
 void TA_PCDTO::print() {
     if (!model_.isOpen() || !runPrintDialog) return;
     runPrintDialog(model_, this);
     grid_->reload();
-    showCount();
 }
 
 void TA_PCDTO::keyPressEvent(QKeyEvent* event) {

@@ -108,7 +108,6 @@ public:
     bool created() const { return created_; }
     PendingInvoiceModel& model() { return model_; }
     ui::RecordGrid* grid() const { return grid_; }
-    QLabel* status() const { return status_; }
 
     // Runs the print dialog; tests replace it to drive TF_IMP_ACDTO1 themselves.
     std::function<void(PendingInvoiceModel& pending, QWidget* parent)> runPrintDialog;
@@ -119,12 +118,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showCount();
-
     PendingInvoiceModel model_;
     bool created_ = false;
     ui::RecordGrid* grid_ = nullptr;
-    QLabel* status_ = nullptr;
 };
 
 // "List.Oper. Mesas", "Listado Facturas" and "Ptes. Facturar".

@@ -25,9 +25,6 @@ bool PendingInvoiceModel::open() {
     h.SetWhileTo("");
     h.SetOrderToTag("DATOS_1");
     h.SetFilterTo(filterText().toStdString());
-    // Counted once: the window only reads, and a year of tickets is a long walk to repeat at
-    // every move.
-    pending_ = h.GetFilteredCount();
     h.First();
     open_ = true;
     return true;
@@ -43,11 +40,6 @@ void PendingInvoiceModel::first() { headers().First(); }
 void PendingInvoiceModel::prior() { headers().Prior(); }
 void PendingInvoiceModel::next() { headers().Next(); }
 void PendingInvoiceModel::last() { headers().Last(); }
-
-QString PendingInvoiceModel::countText() const {
-    const std::uint32_t count = open_ ? pending_ : 0;
-    return count == 1 ? QStringLiteral("1 albarán pendiente") : QStringLiteral("%1 albaranes pendientes").arg(count);
-}
 
 QStringList PendingInvoiceModel::printModeCaptions() {
     return {QStringLiteral("por &Numero de Albaran"), QStringLiteral("por &Fecha")};

@@ -29,9 +29,6 @@ public:
     void prior();
     void next();
     void last();
-    // How many sales are waiting ("1810 albaranes pendientes"), counted at opening; the grid
-    // shows where the window is among them.
-    QString countText() const;
 
     // TF_IMP_ACDTO1: "por &Numero de Albaran" or "por &Fecha".
     static QStringList printModeCaptions();
@@ -45,7 +42,6 @@ private:
     ui::MessageService& messages_;
     ListingTables tablesOpen_;
     bool open_ = false;
-    std::uint32_t pending_ = 0;
     store::Bookmark before_;
 };
 

@@ -142,7 +142,6 @@ TEST_F(ListingFormTest, PendingWindowMovesWithItsKeysAndPrintsInTheChosenOrder) 
     ASSERT_EQ(grid->rowCount(), 5);
     EXPECT_EQ(grid->cellText(0, 2), "");
     EXPECT_EQ(grid->cellText(3, 0), "5");
-    EXPECT_EQ(window.status()->text(), "5 albaranes pendientes");
     QTest::keyClick(&window, Qt::Key_End);
     EXPECT_EQ(grid->currentRow(), 4);
     QTest::keyClick(&window, Qt::Key_PageUp);
@@ -169,7 +168,7 @@ TEST_F(ListingFormTest, AWindowWhoseTablesCannotBeOpenedIsNotShown) {
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.last().text, "Se ha producido un Error: No se puede abrir el Fichero de Facturas de Contado");
     QTest::keyClick(&window, Qt::Key_End);   // nothing to move, nothing breaks
-    EXPECT_EQ(window.status()->text(), "0 albaranes pendientes");
+    QTest::keyClick(&window, Qt::Key_F12);
 }
 
 }  // namespace

@@ -283,7 +283,6 @@ TEST_F(ListingModelTest, PendingWindowBrowsesTheSalesNotInvoiced) {
     ASSERT_TRUE(pending.open());
     store::TTzDbf& h = pending.headers();
     EXPECT_EQ(h.FieldByName("N_ALBARAN").AsInteger(), 1);
-    EXPECT_EQ(pending.countText(), "5 albaranes pendientes");
     pending.last();
     EXPECT_EQ(h.FieldByName("N_ALBARAN").AsInteger(), 6);
     pending.prior();
