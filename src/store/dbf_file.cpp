@@ -310,9 +310,9 @@ std::uint32_t DbfFile::nextRecno() {
 void DbfFile::writeAppended(std::uint32_t recno, const char* buffer) {
     // Record and end-of-file mark first, the count last: a workstation that stops between the
     // two leaves a table whose header still describes only complete records.
-    std::vector<char> out(buffer, buffer + recordLength_);
-    out.push_back(kEndOfFile);
-    file_.writeAt(headerLength_ + std::uint64_t(recno - 1) * recordLength_, out.data(), out.size());
+    appendBuffer_.assign(buffer, buffer + recordLength_);
+    appendBuffer_.push_back(kEndOfFile);
+    file_.writeAt(headerLength_ + std::uint64_t(recno - 1) * recordLength_, appendBuffer_.data(), appendBuffer_.size());
     writeCountAndDate(recno);
     recordCount_ = recno;
 }

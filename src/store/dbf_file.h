@@ -126,6 +126,7 @@ private:
     std::uint16_t headerLength_ = 0;
     std::uint16_t recordLength_ = 0;
     mutable std::uint32_t recordCount_ = 0;  // follows other workstations' appends
+    std::vector<char> appendBuffer_;          // record and end-of-file mark, kept between appends
     bool mdxFlag_ = false;
     bool replacementPending_ = false;
     std::uint8_t languageDriver_ = 0;

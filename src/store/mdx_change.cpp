@@ -47,6 +47,11 @@ void MdxFile::Impl::writeIntent(HeadBytes& header, const std::optional<Intent>& 
 void MdxFile::Impl::dropTail(const HeadBytes& header, std::uint32_t tailFrom) {
     if (!tailFrom) return;
     const std::uint64_t end = std::uint64_t(std::max(get32(header.data() + kPageCountAt), tailFrom)) * kPageSize;
+    if (scratchEnd) {
+        if (scratchEnd > end) file.truncate(end);
+        scratchEnd = 0;
+        return;
+    }
     if (file.size() > end) file.truncate(end);
 }
 
@@ -169,6 +174,7 @@ void MdxFile::recordChange(const UnfinishedChange& change) {
         if (!stamped(header)) page = std::max<std::uint64_t>(page, (f.file.size() + kPageSize - 1) / kPageSize);
         page = (page + f.blockPages - 1) / f.blockPages * f.blockPages;
         f.file.writeAt(page * kPageSize, change.before.data(), change.before.size());
+        f.wroteScratch(page * kPageSize, change.before.size());
         intent.imagePage = static_cast<std::uint32_t>(page);
         if (!held.tailFrom) held.tailFrom = intent.imagePage;
         held.reservedStart = intent.imagePage;

@@ -6,7 +6,10 @@ namespace korban::store::mdx {
 namespace {
 
 constexpr std::array<std::uint8_t, 4> kIntentMark = {'K', 'B', 'r', 0x01};
-constexpr std::array<std::uint8_t, 4> kJournalMark = {'K', 'B', 'j', 0x01};
+// Journals of version 1 are summed byte by byte (FNV-1a); version 2, written now, word by word
+// in four lanes, several times faster on the kilobytes a split journals. Both are read.
+constexpr std::array<std::uint8_t, 4> kJournalMark = {'K', 'B', 'j', 0x02};
+constexpr std::array<std::uint8_t, 4> kJournalMarkV1 = {'K', 'B', 'j', 0x01};
 // Change record fields, relative to kIntentAt.
 constexpr std::size_t kRecordMarkAt = 0, kKindAt = 4, kRecnoAt = 8, kImageLengthAt = 12, kImagePageAt = 16,
                       kImageSumAt = 20, kJournalPageAt = 24, kJournalBytesAt = 28;
@@ -27,6 +30,18 @@ std::uint32_t checksum(const std::uint8_t* bytes, std::size_t size) {
     std::uint32_t h = 2166136261u;
     for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 16777619u;
     return h;
+}
+
+std::uint32_t journalChecksum(const std::uint8_t* bytes, std::size_t size) {
+    constexpr std::uint64_t kPrime = 0x100000001B3ull;
+    std::uint64_t lane[4] = {0xCBF29CE484222325ull, 0x84222325CBF29CE4ull, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full};
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+        for (int k = 0; k < 4; ++k) lane[k] = (lane[k] ^ get64(bytes + i + 8 * k)) * kPrime;
+    std::uint64_t h = size;
+    for (std::uint64_t l : lane) h = (h ^ l ^ (l >> 29)) * kPrime;
+    for (; i < size; ++i) h = (h ^ bytes[i]) * kPrime;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 std::array<std::uint8_t, kIntentBytes> encodeIntent(const Intent& intent) {
@@ -85,17 +100,20 @@ std::vector<std::uint8_t> encodeJournal(const std::vector<PageWrite>& writes) {
         std::memcpy(blob.data() + at, w.bytes.data(), w.bytes.size());
         at += w.bytes.size();
     }
-    put32(blob.data() + 12, checksum(blob.data() + kJournalHeader, total - kJournalHeader));
+    put32(blob.data() + 12, journalChecksum(blob.data() + kJournalHeader, total - kJournalHeader));
     return blob;
 }
 
 std::optional<std::vector<PageWrite>> decodeJournal(const std::vector<std::uint8_t>& blob) {
-    if (blob.size() < kJournalHeader || !std::equal(kJournalMark.begin(), kJournalMark.end(), blob.begin()))
-        return std::nullopt;
+    if (blob.size() < kJournalHeader) return std::nullopt;
+    const bool v2 = std::equal(kJournalMark.begin(), kJournalMark.end(), blob.begin());
+    if (!v2 && !std::equal(kJournalMarkV1.begin(), kJournalMarkV1.end(), blob.begin())) return std::nullopt;
     const std::uint32_t count = get32(blob.data() + 4);
     const std::uint32_t total = get32(blob.data() + 8);
     if (total > blob.size() || total < kJournalHeader + std::uint64_t(8) * count) return std::nullopt;
-    if (get32(blob.data() + 12) != checksum(blob.data() + kJournalHeader, total - kJournalHeader)) return std::nullopt;
+    const std::uint8_t* summed = blob.data() + kJournalHeader;
+    const std::uint32_t sum = v2 ? journalChecksum(summed, total - kJournalHeader) : checksum(summed, total - kJournalHeader);
+    if (get32(blob.data() + 12) != sum) return std::nullopt;
     std::vector<PageWrite> writes(count);
     std::size_t data = kJournalHeader + 8 * std::size_t(count);
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -30,6 +30,8 @@ struct Intent {
 };
 
 std::uint32_t checksum(const std::uint8_t* bytes, std::size_t size);
+// The sum of a journal's body: 8-byte words in four independent lanes, the tail byte by byte.
+std::uint32_t journalChecksum(const std::uint8_t* bytes, std::size_t size);
 
 // Encodes the record into its 32 bytes; all zero bytes mean no change in progress.
 std::array<std::uint8_t, kIntentBytes> encodeIntent(const Intent& intent);

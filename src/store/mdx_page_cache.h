@@ -33,8 +33,10 @@ public:
     void clear();
 
     std::vector<std::uint8_t>* find(std::uint32_t page, std::size_t size);
-    // Bytes a reading call took from the entry with find() and did not change.
+    // Bytes a call took from the entry with find(), unchanged or as it has written them.
     void giveBack(std::uint32_t page, std::vector<std::uint8_t>&& bytes);
+    // A page whose bytes a call took and changed without writing them.
+    void forget(std::uint32_t page) { erase(page); }
     // Bytes now on disk at `page`. Entries that overlap them in another way (possible only in
     // a damaged file) are dropped.
     void store(std::uint32_t page, const std::uint8_t* bytes, std::size_t size, std::uint32_t blockPages);

@@ -49,8 +49,11 @@ Session::~Session() {
         return;
     }
     if (stampRaised()) f_.cache.rebase(header_);
-    for (auto& [page, node] : nodes_)
-        if (node->borrowed) f_.cache.giveBack(page, std::move(node->buf));
+    for (auto& [page, node] : nodes_) {
+        if (!node->borrowed) continue;
+        if (node->dirty) f_.cache.forget(page);   // changed here but never written
+        else f_.cache.giveBack(page, std::move(node->buf));
+    }
 }
 
 // A change record found under the guard belongs to a writer that stopped: a live one holds the
@@ -75,14 +78,11 @@ Node& Session::node(const TagLayout& lay, std::uint32_t page) {
     std::vector<std::uint8_t>* cached = page >= kHeaderPages ? f_.cache.find(page, f_.blockSize()) : nullptr;
     if (cached) {
         node->page = page;
-        // A reading call never changes a page, so it takes the cached bytes for its
-        // duration instead of copying them.
-        if (kind_ == LockKind::Read) {
-            node->buf = std::move(*cached);
-            node->borrowed = true;
-        } else {
-            node->buf = *cached;
-        }
+        // The call takes the cached bytes for its duration instead of copying them, and gives
+        // them back at its end: unchanged, or as it wrote them to the file. A call that fails
+        // drops the whole cache (~Session).
+        node->buf = std::move(*cached);
+        node->borrowed = true;
         parseNode(f_, lay, *node);
     } else {
         ensureLocked();
@@ -218,7 +218,7 @@ void Session::flush() {
     writeRun();
     for (Node* node : dirty) {
         node->dirty = false;
-        f_.cache.store(node->page, node->buf.data(), node->buf.size(), f_.blockPages);
+        if (!node->borrowed) f_.cache.store(node->page, node->buf.data(), node->buf.size(), f_.blockPages);
     }
     for (const PageWrite& w : writes) {
         f_.file.writeAt(static_cast<std::uint64_t>(w.page) * kPageSize, w.bytes.data(), w.bytes.size());
@@ -252,6 +252,7 @@ std::uint32_t Session::writeJournal(const std::vector<PageWrite>& writes) {
     const std::uint32_t page = tailPage();
     if (f_.held && !f_.held->tailFrom) f_.held->tailFrom = page;
     f_.file.writeAt(static_cast<std::uint64_t>(page) * kPageSize, blob.data(), blob.size());
+    f_.wroteScratch(static_cast<std::uint64_t>(page) * kPageSize, blob.size());
     Intent intent = f_.held && f_.held->intent ? *f_.held->intent : Intent{};
     intent.journalPage = page;
     intent.journalBytes = static_cast<std::uint32_t>(blob.size());

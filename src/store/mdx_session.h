@@ -67,7 +67,11 @@ struct MdxFile::Impl {
     void writeIntent(mdx::HeadBytes& header, const std::optional<mdx::Intent>& intent);
     // Once no change record names them, a journal or before-image past the pages in use is
     // cut off again, so that the file ends where dBase expects it (never below `tailFrom`).
+    // Where this handle wrote it, the end is known and the file's length is not asked for.
     void dropTail(const mdx::HeadBytes& header, std::uint32_t tailFrom);
+    // The end of what this handle wrote past the pages in use since the file was last cut.
+    std::uint64_t scratchEnd = 0;
+    void wroteScratch(std::uint64_t from, std::size_t bytes) { scratchEnd = std::max<std::uint64_t>(scratchEnd, from + bytes); }
 
     std::uint32_t blockSize() const { return blockPages * mdx::kPageSize; }
     [[noreturn]] void unreadable(const std::string& why) const {

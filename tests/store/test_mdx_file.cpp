@@ -4,6 +4,7 @@
 #include "korban_test_paths.h"
 #include "store/errors.h"
 #include "store/mdx_file.h"
+#include "store/mdx_journal.h"
 
 #include "read_paths.h"
 
@@ -1115,6 +1116,42 @@ TEST_P(MdxSharing, TwoProcessesTakingTurnsSeeEachOthersChanges) {
     std::set<Entry, ByKey> model;
     for (int turn = 0; turn < kTurns; ++turn) changeModel(turn, model);
     EXPECT_EQ(walk(mdx, 0), std::vector<Entry>(model.begin(), model.end()));
+}
+
+// A journal must come back whole or not at all, and one written before the word-wise sum (the
+// version-1 mark, summed byte by byte) must still be replayed after an update.
+TEST(MdxJournal, DecodesWholeJournalsOfBothVersionsAndRefusesTornOnes) {
+    std::vector<mdx::PageWrite> writes = {{4, std::vector<std::uint8_t>(1024)}, {0, std::vector<std::uint8_t>(48)}, {9, {}}};
+    for (std::size_t i = 0; i < writes[0].bytes.size(); ++i) writes[0].bytes[i] = static_cast<std::uint8_t>(i * 7);
+    writes[1].bytes[3] = 0x5A;
+    const std::vector<std::uint8_t> blob = mdx::encodeJournal(writes);
+    const auto same = [&](const std::optional<std::vector<mdx::PageWrite>>& got) {
+        if (!got || got->size() != writes.size()) return false;
+        for (std::size_t i = 0; i < writes.size(); ++i)
+            if ((*got)[i].page != writes[i].page || (*got)[i].bytes != writes[i].bytes) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(mdx::decodeJournal(blob)));
+    std::vector<std::uint8_t> v1 = blob;
+    v1[3] = 0x01;
+    const std::uint32_t total = mdx::get32(v1.data() + 8);
+    mdx::put32(v1.data() + 12, mdx::checksum(v1.data() + 16, total - 16));
+    EXPECT_TRUE(same(mdx::decodeJournal(v1))) << "version 1";
+    struct Torn {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+    };
+    for (const Torn& t : std::vector<Torn>{
+             {"a byte of a page", [](auto& b) { b[40 + 24 + 100] ^= 1; }},
+             {"a byte of the tail", [&](auto& b) { b[total - 1] ^= 0x80; }},
+             {"the second half missing", [](auto& b) { std::fill(b.begin() + 600, b.end(), 0); }},
+             {"version-1 sum under the version-2 mark", [&](auto& b) { b = v1, b[3] = 0x02; }},
+             {"an unknown version", [](auto& b) { b[3] = 0x03; }},
+             {"cut short", [](auto& b) { b.resize(10); }}}) {
+        std::vector<std::uint8_t> b = blob;
+        t.damage(b);
+        EXPECT_FALSE(mdx::decodeJournal(b)) << t.what;
+    }
 }
 
 }  // namespace
