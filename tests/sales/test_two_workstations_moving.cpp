@@ -75,6 +75,13 @@ int runMover(const std::string& folder, int go, int out) {
             attempt(Page::Move, 1, "7", 2, "1");
             attempt(Page::Move, 2, "1", 1, "7");
         }
+        // On a loaded machine the server may hold the tables at every one of those attempts;
+        // it lets them go when its rounds end, so keep trying for a while until one move lands.
+        for (int extra = 0; done == 0 && extra < 400; ++extra) {
+            usleep(5000);
+            attempt(Page::Move, 1, "7", 2, "1");
+            attempt(Page::Move, 2, "1", 1, "7");
+        }
         for (const ui::Message& m : w.messages.shown())
             if (m.title == QStringLiteral("MesaS no Unidas") || m.title == QStringLiteral("Mesa no Movida")) return 11;
         return write(out, &done, sizeof done) == sizeof done ? 0 : 5;
