@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 #include <tuple>
+#include <unordered_set>
 
 namespace korban::cash {
 namespace {
@@ -152,17 +153,24 @@ void PendingLedger::close() {
 
 // ---- Lists ----
 
-bool PendingLedger::listed(const PendingRow& row) const {
+bool PendingLedger::layoutLists(const PendingRow& row) const {
     // The default invoice layout keeps the terminal's sales ("A") only; the other layouts
     // show every kind.
-    if (state_.invoice_layout == 0 && row.TIPO != "A") return false;
-    return filterClient_.empty() || row.CLIENTE == filterClient_;
+    return state_.invoice_layout != 0 || row.TIPO == "A";
+}
+
+bool PendingLedger::listed(const PendingRow& row) const {
+    return layoutLists(row) && (filterClient_.empty() || row.CLIENTE == filterClient_);
 }
 
 void PendingLedger::readList(PendingTab tab) {
     List& l = list(tab);
-    const std::uint32_t was = l.current >= 0 && l.current < static_cast<int>(l.rows.size()) ? l.rows[l.current].recno : 0;
+    const PendingRow* cur = currentRow(tab);
+    const std::uint32_t was = cur ? cur->recno : 0;
+    l.all.clear();
     l.rows.clear();
+    l.current = -1;
+    l.readCount = 0;
     store::ErrorModeScope catching(store::ErrorMode::Catch);
     store::TTzDbf& t = table(tab);
     if (!t.Active()) return;
@@ -172,19 +180,73 @@ void PendingLedger::readList(PendingTab tab) {
         for (t.First(); !t.Eof(); t.Next()) {
             if (t.Deleted()) continue;
             PendingRow row = ReadPendingRow(t);
-            if (listed(row)) l.rows.push_back(std::move(row));
+            if (layoutLists(row)) l.all.push_back(std::move(row));
         }
+        l.readCount = t.RecordCount();
     } catch (const std::exception&) {
         // What was read stays listed; the next reload tries again.
     }
     sortList(tab);
-    l.current = l.rows.empty() ? -1 : 0;
-    if (was) goToRecord(tab, was);
+    applyView(tab, was);
 }
 
 void PendingLedger::sortList(PendingTab tab) {
     List& l = list(tab);
-    std::stable_sort(l.rows.begin(), l.rows.end(), RowOrder{l.order, tab == PendingTab::Collected});
+    std::stable_sort(l.all.begin(), l.all.end(), RowOrder{l.order, tab == PendingTab::Collected});
+}
+
+void PendingLedger::applyView(PendingTab tab, std::uint32_t keepRecno) {
+    List& l = list(tab);
+    l.rows.clear();
+    for (const PendingRow& r : l.all)
+        if (filterClient_.empty() || r.CLIENTE == filterClient_) l.rows.push_back(r);
+    l.current = l.rows.empty() ? -1 : 0;
+    if (keepRecno) goToRecord(tab, keepRecno);
+}
+
+void PendingLedger::refreshAfterPayment(const std::vector<std::uint32_t>& paidItems) {
+    store::ErrorModeScope catching(store::ErrorMode::Catch);
+    for (PendingTab tab : {PendingTab::Pending, PendingTab::Collected}) {
+        List& l = list(tab);
+        const PendingRow* cur = currentRow(tab);
+        const std::uint32_t was = cur ? cur->recno : 0;
+        store::TTzDbf& t = table(tab);
+        try {
+            if (tab == PendingTab::Pending && !paidItems.empty()) {
+                const std::unordered_set<std::uint32_t> paid(paidItems.begin(), paidItems.end());
+                std::vector<PendingRow> kept;
+                kept.reserve(l.all.size());
+                for (PendingRow& r : l.all) {
+                    if (!paid.count(r.recno)) {
+                        kept.push_back(std::move(r));
+                        continue;
+                    }
+                    // Lowered or settled (deleted): as stored now.
+                    std::optional<PendingRow> now = readRow(t, r.recno);
+                    if (now && layoutLists(*now)) kept.push_back(std::move(*now));
+                }
+                l.all = std::move(kept);
+            }
+            // The collections just written, and whatever other workstations appended.
+            const std::uint32_t count = t.RecordCount();
+            const std::size_t old = l.all.size();
+            for (std::uint32_t r = l.readCount + 1; r <= count; ++r) {
+                std::optional<PendingRow> row = readRow(t, r);
+                if (row && layoutLists(*row)) l.all.push_back(std::move(*row));
+            }
+            l.readCount = count;
+            // The new records in order among the sorted rest, without sorting it all again.
+            const RowOrder order{l.order, tab == PendingTab::Collected};
+            const auto mid = l.all.begin() + static_cast<std::ptrdiff_t>(old);
+            std::sort(mid, l.all.end(), order);
+            if (mid != l.all.begin() && mid != l.all.end() && order(*mid, *(mid - 1)))
+                std::inplace_merge(l.all.begin(), mid, l.all.end(), order);
+        } catch (const std::exception&) {
+            readList(tab);
+            continue;
+        }
+        applyView(tab, was);
+    }
 }
 
 void PendingLedger::reload() {
@@ -223,7 +285,7 @@ void PendingLedger::setOrder(PendingTab tab, PendingOrder order) {
     const std::uint32_t was = cur ? cur->recno : 0;
     l.order = order;
     sortList(tab);
-    if (was) goToRecord(tab, was);
+    applyView(tab, was);
 }
 
 std::string PendingLedger::cycleOrder(PendingTab tab) {
@@ -314,10 +376,9 @@ TypedAmount PendingLedger::readPayment(const Offer& offer, const std::string& te
     return typed;
 }
 
-bool PendingLedger::lockAll(store::TTzDbf& t, const std::vector<std::uint32_t>& recnos) {
-    for (std::uint32_t r : recnos)
-        if (!waitFor(lockWaitMs, [&] { return t.RLock(r); })) return false;
-    return true;
+std::optional<PendingRow> PendingLedger::readRow(store::TTzDbf& t, std::uint32_t recno) {
+    if (recno == 0 || !t.Go(recno) || t.RecNo() != recno || t.Deleted()) return std::nullopt;
+    return ReadPendingRow(t);
 }
 
 std::optional<PendingRow> PendingLedger::reread(store::TTzDbf& t, std::uint32_t recno) {
@@ -369,14 +430,22 @@ LedgerOutcome PendingLedger::pay(const Offer& offer, Money amount) {
     if (amount <= Money() || amount > offer.owed)
         return LedgerOutcome::refused("Importe incorrecto.", readPayment(offer, amount.text(2)).error);
     LedgerOutcome out;
+    std::vector<std::uint32_t> paid;
     try {
-        out = offer.kind == PaymentKind::Sale ? paySale(offer, amount) : payClient(offer, amount);
+        out = offer.kind == PaymentKind::Sale ? paySale(offer, amount, paid) : payClient(offer, amount, paid);
     } catch (const std::exception& e) {
         out = LedgerOutcome::refused(kWriteTitle, e.what());
     }
-    if (offer.kind == PaymentKind::Client && out.ok) filterClient_.clear();
-    reload();
-    if (offer.kind == PaymentKind::Client && out.ok) setCurrent(PendingTab::Pending, 0);
+    if (!out.ok) {
+        // Something differed from what the window showed: everything is read again.
+        reload();
+        return out;
+    }
+    // Only what this payment wrote changed on purpose: the lists keep the rest as read (each
+    // later write checks its record under its lock all the same) and take in what is new.
+    if (offer.kind == PaymentKind::Client) filterClient_.clear();
+    refreshAfterPayment(paid);
+    if (offer.kind == PaymentKind::Client) setCurrent(PendingTab::Pending, 0);
     return out;
 }
 
@@ -402,63 +471,83 @@ LedgerOutcome PendingLedger::collect(const PendingRow& seen, Money amount) {
     return {true, {}, {}};
 }
 
-LedgerOutcome PendingLedger::paySale(const Offer& offer, Money amount) {
+LedgerOutcome PendingLedger::paySale(const Offer& offer, Money amount, std::vector<std::uint32_t>& paid) {
     const LedgerOutcome out = collect(offer.item, amount);
     if (!out.ok) return out;
+    paid.push_back(offer.item.recno);
     // The receipt shows what is stored: the client's items as on file now, plus this payment.
+    std::vector<PendingRow> items;
+    clientItems(offer.client, items);
     Money left;
-    for (const PendingRow& r : clientItems(offer.client)) left += r.PTE_EU;
+    for (const PendingRow& r : items) left += r.PTE_EU;
     receipt_ = PaymentReceipt{PaymentKind::Sale, offer.client, left + amount, amount};
     return out;
 }
 
-LedgerOutcome PendingLedger::payClient(const Offer& offer, Money amount) {
+LedgerOutcome PendingLedger::payClient(const Offer& offer, Money amount, std::vector<std::uint32_t>& paid) {
     store::TTzDbf& t = dm_.TB_IMPAGADOS;
-    const std::vector<PendingRow> seen = clientItems(offer.client);
-    std::vector<std::uint32_t> recnos;
-    for (const PendingRow& r : seen) recnos.push_back(r.recno);
     HeldLocks held(t);
-    for (std::uint32_t r : recnos) held.add(r);
-    if (!lockAll(t, recnos)) return LedgerOutcome::refused(kLockedTitle, lockedText(true));
-    // Under the locks: every item as read, and no item of the client added meanwhile.
+    // One pass: every item of the client locked, then read as stored. What is paid below is
+    // exactly what this pass saw; an item another workstation adds after it is not part of
+    // this payment, and one it changed or added before shows in the total.
+    std::vector<PendingRow> items;
+    std::vector<std::uint32_t> locked;
+    const bool all = clientItems(offer.client, items, &locked);
+    for (std::uint32_t r : locked) held.add(r);
+    if (!all) return LedgerOutcome::refused(kLockedTitle, lockedText(true));
     Money total;
-    bool same = true;
-    for (const PendingRow& r : seen) {
-        const std::optional<PendingRow> now = reread(t, r.recno);
-        if (!now || !now->sameAs(r)) same = false;
-        if (now) total += now->PTE_EU;
-    }
-    const std::vector<PendingRow> again = clientItems(offer.client);
-    if (again.size() != seen.size()) same = false;
-    if (!same || total != offer.clientTotal) {
-        Money nowTotal;
-        for (const PendingRow& r : again) nowTotal += r.PTE_EU;
+    for (const PendingRow& r : items) total += r.PTE_EU;
+    if (total != offer.clientTotal)
         return LedgerOutcome::refused(kChangedTitle, "Otro puesto ha cambiado los pendientes de " + offer.client +
-                                                         ": ahora debe " + euros(nowTotal) +
+                                                         ": ahora debe " + euros(total) +
                                                          ". No se ha cobrado nada; revise el pago.");
-    }
     Money left = amount;
-    for (const PendingRow& item : seen) {
+    for (const PendingRow& item : items) {
         if (left <= Money()) break;
         left -= applyToItem(item, left);
+        paid.push_back(item.recno);
     }
     receipt_ = PaymentReceipt{PaymentKind::Client, offer.client, total, amount};
     return {true, {}, {}};
 }
 
-std::vector<PendingRow> PendingLedger::clientItems(const std::string& client) {
+bool PendingLedger::clientItems(const std::string& client, std::vector<PendingRow>& items,
+                                std::vector<std::uint32_t>* locks) {
     // The same rule as the list (kind, trimmed name compared whole), read from the file now.
-    std::vector<PendingRow> items;
+    // The client tag holds the name as stored: the items of "ANA" are the run of its exact key,
+    // plus any stored with leading blanks, which sort first, among the keys that begin with one.
+    items.clear();
     store::TTzDbf& t = dm_.TB_IMPAGADOS;
-    t.SetOrderToTag("DATOS_3");
-    for (t.First(); !t.Eof(); t.Next()) {
-        if (t.Deleted()) continue;
+    t.SetOrderToTag("DATOS_2");
+    const auto take = [&]() -> bool {
+        if (locks) {
+            const std::uint32_t r = t.RecNo();
+            if (!t.IsLocked(r)) {
+                if (!waitFor(lockWaitMs, [&] { return t.RLock(r); })) return false;
+                locks->push_back(r);
+            }
+            // Read again now that no other workstation can change it.
+            t.Refresh();
+        }
+        if (t.Deleted()) return true;
         PendingRow row = ReadPendingRow(t);
-        if (row.CLIENTE == client && (state_.invoice_layout != 0 || row.TIPO == "A")) items.push_back(std::move(row));
+        if (row.CLIENTE == client && layoutLists(row)) items.push_back(std::move(row));
+        return true;
+    };
+    const auto field = [&] { return t.FieldByName("CLIENTE").AsString(); };
+    if (!client.empty())
+        for (bool found = t.FindExact(client); found && !t.Eof(); t.Next()) {
+            if (trimmed(field()) != client) break;
+            if (!take()) return false;
+        }
+    for (bool found = t.Find(" "); found && !t.Eof(); t.Next()) {
+        const std::string name = field();   // blanks on the right already cut
+        if (!name.empty() && name[0] != ' ') break;
+        if (trimmed(name) == client && !take()) return false;
     }
     // A client payment settles the items in the order the list shows them.
     std::stable_sort(items.begin(), items.end(), RowOrder{pending_.order, false});
-    return items;
+    return true;
 }
 
 // ---- Changes of one record ----

@@ -16,8 +16,9 @@
 //  2. Whether a payment writes a collection record is decided in one place, WritesCollection.
 //  3. Several workstations: at the moment of writing, the items concerned are locked (for a
 //     client every item of the client, read afresh, all or nothing), read again from disk and
-//     compared with what the person saw. A refused lock, a vanished item or a different amount
-//     writes nothing and says so (with the new figure). No lock is held while a person types:
+//     compared with what the person saw (a client's items are found through the client tag,
+//     each locked and then read in one pass). A refused lock, a vanished item or a different
+//     amount writes nothing and says so (with the new figure). No lock is held while a person types:
 //     the in-place edit and the deletions check under the lock, when they write, that the
 //     record is still as it was read. Posts keep the locks the payment holds.
 //  4. A collection is appended before its item is lowered or deleted; a failure in between is
@@ -140,8 +141,9 @@ public:
     // Reads the amount box: refused when it is not an amount, has more than two decimals, is
     // not above zero or is above what is owed (the message names the maximum).
     TypedAmount readPayment(const Offer& offer, const std::string& text) const;
-    // Applies the payment (rules 1 to 4). Afterwards the lists are read again; a client payment
-    // removes the client filter.
+    // Applies the payment (rules 1 to 4). Afterwards the lists show the items it paid as stored
+    // and every record appended since they were read (a refused payment reads them again); a
+    // client payment removes the client filter.
     LedgerOutcome pay(const Offer& offer, Money amount);
     const std::optional<PaymentReceipt>& receipt() const { return receipt_; }
     // Collects `amount` (at most what `seen` owes) of one item as it was read: the item locked,
@@ -161,24 +163,36 @@ public:
 
 private:
     struct List {
-        std::vector<PendingRow> rows;
+        std::vector<PendingRow> all;    // every record the invoice layout lists, in the list's order
+        std::vector<PendingRow> rows;   // `all` through the client filter: what the window shows
         PendingOrder order = PendingOrder::Date;
         int current = -1;
+        std::uint32_t readCount = 0;    // the file's record count after `all` was read
     };
     List& list(PendingTab tab) { return tab == PendingTab::Pending ? pending_ : collected_; }
     const List& list(PendingTab tab) const { return tab == PendingTab::Pending ? pending_ : collected_; }
     store::TTzDbf& table(PendingTab tab);
+    bool layoutLists(const PendingRow& row) const;
     bool listed(const PendingRow& row) const;
     void readList(PendingTab tab);
     void sortList(PendingTab tab);
-    // The pending items of a client, read from the file now, in the list's order.
-    std::vector<PendingRow> clientItems(const std::string& client);
-    LedgerOutcome paySale(const Offer& offer, Money amount);
-    LedgerOutcome payClient(const Offer& offer, Money amount);
+    // `rows` again from `all`, staying on the record shown when there was one.
+    void applyView(PendingTab tab, std::uint32_t keepRecno);
+    // After a payment: the items it paid read again, and the records appended to either file
+    // since the lists were read added; the rest of the lists is kept as read.
+    void refreshAfterPayment(const std::vector<std::uint32_t>& paidItems);
+    // The pending items of a client as stored now, found through the client tag, in the list's
+    // order. With `locks`, each item is locked (waiting as any write does) and then read, so that
+    // what comes back may be written as it is; false when a lock was refused.
+    bool clientItems(const std::string& client, std::vector<PendingRow>& items,
+                     std::vector<std::uint32_t>* locks = nullptr);
+    LedgerOutcome paySale(const Offer& offer, Money amount, std::vector<std::uint32_t>& paid);
+    LedgerOutcome payClient(const Offer& offer, Money amount, std::vector<std::uint32_t>& paid);
     // Settles or lowers one locked item by up to `amount`; returns what it took.
     Money applyToItem(const PendingRow& item, Money amount);
-    bool lockAll(store::TTzDbf& t, const std::vector<std::uint32_t>& recnos);
     std::optional<PendingRow> reread(store::TTzDbf& t, std::uint32_t recno);
+    // The record as stored now (Go reads it from the file), nullopt when deleted or missing.
+    std::optional<PendingRow> readRow(store::TTzDbf& t, std::uint32_t recno);
 
     data::TDM_TABLAS& dm_;
     const app::WorkstationState& state_;

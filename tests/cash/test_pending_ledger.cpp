@@ -117,6 +117,55 @@ TEST_F(Ledger, OneTicketNumberInTwoYearsIsListedTwiceAndPaidApart) {
     EXPECT_EQ(owed(), (std::map<std::string, std::string>{{"12/2014", "9.00"}}));
 }
 
+// The client's items come from the client tag: the run of the name's exact key, and names
+// stored with leading blanks (or blank), which the trimmed rule also counts as that client.
+TEST_F(Ledger, AClientPaymentFindsEveryItemOfTheTrimmedName) {
+    item("1", "ANA", day(1), "10.00");
+    item("2", " ANA", day(2), "20.00");
+    item("3", "ANA MARIA", day(3), "7.00");
+    item("4", "", day(4), "4.00");
+    item("5", "   ", day(5), "5.00");
+    item("6", "ANA", day(6), "1.00", {}, "F");   // another kind: not listed, not paid
+    closeAll();
+    cash::PendingLedger ledger(*dm, station);
+    ASSERT_TRUE(ledger.open());
+    ASSERT_TRUE(ledger.goToRecord(PendingTab::Pending, 2));
+    auto offer = ledger.offer(PaymentKind::Client);
+    EXPECT_EQ(offer->owed, m("30"));
+    ASSERT_TRUE(ledger.pay(*offer, m("30")).ok);
+    ASSERT_TRUE(ledger.goToRecord(PendingTab::Pending, 4));
+    offer = ledger.offer(PaymentKind::Client);
+    EXPECT_EQ(offer->owed, m("9"));
+    ASSERT_TRUE(ledger.pay(*offer, m("9")).ok);
+    ledger.close();
+    EXPECT_EQ(owed(), (std::map<std::string, std::string>{{"3/2014", "7.00"}, {"6/2014", "1.00"}}));
+    EXPECT_EQ(collections().size(), 4u);
+}
+
+// After a payment the lists change where the payment wrote and take in what other
+// workstations appended since they were read.
+TEST_F(Ledger, APaymentUpdatesTheListsWithoutLosingNewRecords) {
+    item("1", "ANA", day(1), "10.00");
+    item("2", "LUIS", day(2), "20.00");
+    closeAll();
+    cash::PendingLedger ledger(*dm, station);
+    ASSERT_TRUE(ledger.open());
+    item("3", "PEPE", day(3), "5.00");   // charged short elsewhere after the window opened
+    ASSERT_TRUE(ledger.goToRecord(PendingTab::Pending, 2));
+    ASSERT_TRUE(ledger.pay(*ledger.offer(PaymentKind::Sale), m("15")).ok);
+    std::string shown;
+    for (const auto& r : ledger.rows(PendingTab::Pending)) shown += r.N_ALBARAN + "=" + r.PTE_EU.text(2) + " ";
+    EXPECT_EQ(shown, "1=10.00 2=5.00 3=5.00 ");
+    EXPECT_EQ(ledger.currentRow(PendingTab::Pending)->N_ALBARAN, "2");
+    EXPECT_EQ(ledger.listTotal(PendingTab::Pending), m("20"));
+    ASSERT_EQ(ledger.rows(PendingTab::Collected).size(), 1u);
+    EXPECT_EQ(ledger.rows(PendingTab::Collected)[0].TOTAL_EU, m("15"));
+    ASSERT_TRUE(ledger.goToRecord(PendingTab::Pending, 1));
+    ASSERT_TRUE(ledger.pay(*ledger.offer(PaymentKind::Client), m("10")).ok);
+    EXPECT_EQ(ledger.rows(PendingTab::Pending).size(), 2u);
+    EXPECT_EQ(ledger.listTotal(PendingTab::Collected), m("25"));
+}
+
 TEST_F(Ledger, FilterOrdersAndTotals) {
     item("5", "O'BRIEN", day(4), "4.00");
     item("6", "ANA", day(2), "6.00");
