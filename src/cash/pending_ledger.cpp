@@ -211,6 +211,7 @@ void PendingLedger::refreshAfterPayment(const std::vector<std::uint32_t>& paidIt
         const PendingRow* cur = currentRow(tab);
         const std::uint32_t was = cur ? cur->recno : 0;
         store::TTzDbf& t = table(tab);
+        bool added = false;
         try {
             if (tab == PendingTab::Pending && !paidItems.empty()) {
                 const std::unordered_set<std::uint32_t> paid(paidItems.begin(), paidItems.end());
@@ -222,29 +223,26 @@ void PendingLedger::refreshAfterPayment(const std::vector<std::uint32_t>& paidIt
                         continue;
                     }
                     // Lowered or settled (deleted): as stored now.
-                    std::optional<PendingRow> now = readRow(t, r.recno);
+                    std::optional<PendingRow> now = reread(t, r.recno);
                     if (now && layoutLists(*now)) kept.push_back(std::move(*now));
                 }
                 l.all = std::move(kept);
             }
             // The collections just written, and whatever other workstations appended.
             const std::uint32_t count = t.RecordCount();
-            const std::size_t old = l.all.size();
             for (std::uint32_t r = l.readCount + 1; r <= count; ++r) {
-                std::optional<PendingRow> row = readRow(t, r);
-                if (row && layoutLists(*row)) l.all.push_back(std::move(*row));
+                std::optional<PendingRow> row = reread(t, r);
+                if (row && layoutLists(*row)) {
+                    l.all.push_back(std::move(*row));
+                    added = true;
+                }
             }
             l.readCount = count;
-            // The new records in order among the sorted rest, without sorting it all again.
-            const RowOrder order{l.order, tab == PendingTab::Collected};
-            const auto mid = l.all.begin() + static_cast<std::ptrdiff_t>(old);
-            std::sort(mid, l.all.end(), order);
-            if (mid != l.all.begin() && mid != l.all.end() && order(*mid, *(mid - 1)))
-                std::inplace_merge(l.all.begin(), mid, l.all.end(), order);
         } catch (const std::exception&) {
             readList(tab);
             continue;
         }
+        if (added) sortList(tab);
         applyView(tab, was);
     }
 }
@@ -374,11 +372,6 @@ TypedAmount PendingLedger::readPayment(const Offer& offer, const std::string& te
         return {std::nullopt, "El importe abonado no puede ser mayor que lo pendiente: como máximo " + euros(offer.owed) +
                                   "."};
     return typed;
-}
-
-std::optional<PendingRow> PendingLedger::readRow(store::TTzDbf& t, std::uint32_t recno) {
-    if (recno == 0 || !t.Go(recno) || t.RecNo() != recno || t.Deleted()) return std::nullopt;
-    return ReadPendingRow(t);
 }
 
 std::optional<PendingRow> PendingLedger::reread(store::TTzDbf& t, std::uint32_t recno) {

@@ -191,8 +191,6 @@ private:
     // Settles or lowers one locked item by up to `amount`; returns what it took.
     Money applyToItem(const PendingRow& item, Money amount);
     std::optional<PendingRow> reread(store::TTzDbf& t, std::uint32_t recno);
-    // The record as stored now (Go reads it from the file), nullopt when deleted or missing.
-    std::optional<PendingRow> readRow(store::TTzDbf& t, std::uint32_t recno);
 
     data::TDM_TABLAS& dm_;
     const app::WorkstationState& state_;
