@@ -2,7 +2,7 @@
 # only those missing, without questions. Needs root (or sudo) the first time.
 korban_packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-dev lld
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libgl1-mesa-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev qt6-multimedia-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   libminizip-dev zlib1g-dev libsimpleini-dev nlohmann-json3-dev
   python3 python3-dbfread python3-dbf unzip poppler-utils xvfb xauth

@@ -7,6 +7,7 @@
 #include "tf_fpagos.h"
 #include "tfe_estadisticas.h"
 #include "tf_borrado.h"
+#include "tf_compras.h"
 #include "tm_tarifa.h"
 
 #include "app/form_launcher.h"
@@ -59,6 +60,10 @@ void RegisterCatalogueForms(app::ShellFormLauncher& launcher) {
     add(launcher, FormId::ModTarifas, [](TDM_TABLAS& t, const CatalogueSettings& s, MessageService& m, QWidget* p) {
         return std::make_unique<TM_Tarifa>(t, s, m, p);
     });
+    add(launcher, FormId::EntradaMercancia,
+        [](TDM_TABLAS& t, const CatalogueSettings& s, MessageService& m, QWidget* p) {
+            return std::make_unique<TF_Compras>(t, s, m, p);
+        });
     add(launcher, FormId::ReiniciarStock,
         [](TDM_TABLAS& t, const CatalogueSettings&, MessageService& m, QWidget* p) {
             return std::make_unique<TF_Borrado>(t, m, p);

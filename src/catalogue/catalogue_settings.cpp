@@ -8,6 +8,7 @@ CatalogueSettings SettingsOf(const app::WorkstationState& state) {
     CatalogueSettings s;
     s.dataFolder = QString::fromStdString(state.data_folder);
     s.appFolder = QString::fromStdString(state.app_folder);
+    s.programFolder = QString::fromStdString(state.program_folder);
     s.settingsFile = QString::fromStdString(state.settingsFile());
     s.vatRates = state.vat_rates;
     s.priceMode = state.price_mode;

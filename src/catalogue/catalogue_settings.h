@@ -21,6 +21,7 @@ namespace korban::catalogue {
 struct CatalogueSettings {
     QString dataFolder;           // DATOS_A.DBF, DATOS_F.DBF... of the searches
     QString appFolder;            // the button designer's IMAGEN.JPG
+    QString programFolder;        // the printed documents' logo "korban.jpg"
     QString settingsFile;         // KORBAN.INI: where the ticket port's device is named
     std::array<int, 4> vatRates{};
     std::string priceMode;        // "I": the prices with tax are typed; else the net ones
