@@ -85,13 +85,11 @@ void LineEntry::attach(const std::string& key) {
     std::string quoted = key;
     // The number goes into the scope as a quoted text: a quote of its own would end it early.
     std::replace(quoted.begin(), quoted.end(), '"', '\'');
-    if (key.empty() || !lines_.Find(key)) {
-        // Nothing of this document yet: a scope no record meets, so the grid shows none and
-        // the first line stored joins it at reattach().
-        lines_.Last();
-        lines_.Next();
-    }
+    // With nothing of this document yet the scope is anchored where no record meets it, so
+    // the grid shows none; the first line stored joins it at reattach().
+    if (!key.empty()) lines_.Find(key);
     lines_.SetWhileTo(std::string(layout_.document) + "==\"" + quoted + "\"");
+    lines_.First();
     refresh();
 }
 
@@ -126,7 +124,7 @@ void LineEntry::newLine() {
 }
 
 void LineEntry::editLine() {
-    if (typing() || lines_.IsEmpty() || lines_.Eof()) return;
+    if (typing() || lines_.IsEmpty()) return;
     lines_.Edit();
 }
 
@@ -164,7 +162,7 @@ bool LineEntry::removeLine() {
         return true;
     }
     cancelLine();
-    if (lines_.IsEmpty() || lines_.Eof()) return false;
+    if (lines_.IsEmpty()) return false;
     const QString description = QString::fromStdString(lines_.FieldByName(layout_.description).AsString()).trimmed();
     if (!messages_.askYesNo(line_texts::kDeleteTitle, line_texts::kDeleteQuestion + description)) return false;
     store::ErrorModeScope catching(store::ErrorMode::Catch);

@@ -54,6 +54,7 @@ bool PurchaseNotes::open() {
         uses_.push_back(std::make_unique<TableUse>(*t.table));
         if (!uses_.back()->ok()) {
             status_ = texts::kClosed;
+            while (!uses_.empty()) uses_.pop_back();
             return failed(QStringLiteral("Se ha producido un Error: \nNo se puede abrir el Fichero de %1")
                               .arg(QString::fromLatin1(t.name)));
         }
@@ -89,7 +90,7 @@ QString PurchaseNotes::position() const {
     return QStringLiteral("%1 : %2").arg(headers().RecNo()).arg(headers().RecordCount());
 }
 
-bool PurchaseNotes::hasNote() const { return opened_ && !headers().IsEmpty() && !headers().Eof(); }
+bool PurchaseNotes::hasNote() const { return opened_ && !headers().IsEmpty(); }
 
 bool PurchaseNotes::insertingNote() const { return opened_ && headers().State() == DataSetState::Insert; }
 
@@ -268,7 +269,7 @@ bool PurchaseNotes::leaveProvider(const QString& text) {
     }
     h.Edit();
     attachLines();
-    if (lines_->lines().IsEmpty() || lines_->lines().Eof()) lines_->newLine();
+    if (lines_->lines().IsEmpty()) lines_->newLine();
     else lines_->editLine();
     emit changed();
     return true;
@@ -288,8 +289,12 @@ void PurchaseNotes::finishNote() {
     try {
         TTzDbf& h = headers();
         // A new note never stored (Esc before its provider) is dropped.
-        if (h.State() == DataSetState::Insert) h.Cancel();
-        else if (h.State() == DataSetState::Edit) h.Post();
+        if (h.State() == DataSetState::Insert) {
+            h.Cancel();
+            if (h.IsEmpty()) h.Last();
+        } else if (h.State() == DataSetState::Edit) {
+            h.Post();
+        }
     } catch (const std::exception& e) {
         failed(QStringLiteral("No se ha podido guardar la compra:\n%1").arg(QString::fromStdString(e.what())));
         headers().Cancel();

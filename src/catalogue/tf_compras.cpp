@@ -406,7 +406,7 @@ void TF_Compras::showHeader() {
 void TF_Compras::showLine() {
     if (!model_.opened()) return;
     TTzDbf& l = model_.lines().lines();
-    const bool record = model_.lines().typing() || (!l.IsEmpty() && !l.Eof());
+    const bool record = model_.lines().typing() || !l.IsEmpty();
     const auto set = [&](QLineEdit* box, const QString& text) {
         if (!box->hasFocus() || !box->isModified()) box->setText(text);
         box->setModified(false);

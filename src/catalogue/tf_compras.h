@@ -46,12 +46,13 @@ public:
     ui::RecordGrid* grid() const { return grid_; }
     QLabel* statePicture() const;   // the one shown
     QString statusText() const;
+    // Esc and the exit button: refused with its message while a note is edited.
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     QLineEdit* addBox(QWidget* panel, const char* name, const QString& accessible, int maxLength);

@@ -143,7 +143,7 @@ Tprn_alb_compra::Tprn_alb_compra(store::TTzDbf& lines, const PurchaseNoteHead& h
 void PreviewPurchaseNote(data::TDM_TABLAS& tables, const CatalogueSettings& settings, ui::MessageService& messages,
                          QWidget* parent) {
     store::TTzDbf& h = tables.TB_COMPRAS_CAB;
-    if (!h.Active() || h.IsEmpty() || h.Eof()) return;
+    if (!h.Active() || h.IsEmpty()) return;
     PurchaseNoteHead head;
     head.number = QString::fromStdString(h.FieldByName("N_ALBARAN").AsString()).trimmed();
     head.date = h.FieldByName("FECHA").AsDate();
