@@ -207,11 +207,19 @@ LineEntry::Lookup LineEntry::lookUp(const QString& reference) {
     bool found = false;
     {
         TableUse articles(articles_);
-        if (articles.ok() && numeric && number > 0) {
+        if (articles.ok()) {
             store::ErrorModeScope catching(store::ErrorMode::Catch);
             try {
-                articles_.SetOrderToTag("DATOS_A1");
-                found = articles_.FindExact(std::to_string(number));
+                if (numeric && number > 0) {
+                    articles_.SetOrderToTag("DATOS_A1");
+                    found = articles_.FindExact(std::to_string(number));
+                }
+                // Not a code: a reference of its own (a bar code read by a scanner, articles
+                // brought in from another program keep theirs).
+                if (!found && code.size() <= 13) {
+                    articles_.SetOrderToTag("DATOS_A4");
+                    found = articles_.FindExact(code.toStdString());
+                }
             } catch (const std::exception&) {
                 found = false;
             }

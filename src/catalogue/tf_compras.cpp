@@ -93,6 +93,7 @@ TF_Compras::TF_Compras(data::TDM_TABLAS& tables, const CatalogueSettings& settin
     provider_ = addBox(header_, "PROVEEDOR", QStringLiteral("Código"), 6);
     providerName_ = addBox(header_, "NOMBRE", QStringLiteral("Proveedor"), 50);
     cif_ = addBox(header_, "CIF", QStringLiteral("CIF"), 13);
+    date_->setMinimumWidth(140);
     for (QLineEdit* ro : {date_, providerName_, cif_}) {
         ro->setReadOnly(true);
         ro->setFocusPolicy(Qt::NoFocus);
@@ -125,6 +126,8 @@ TF_Compras::TF_Compras(data::TDM_TABLAS& tables, const CatalogueSettings& settin
     price_ = addBox(linePanel_, "VENTAFI_EU", QStringLiteral("PVP"), 10);
     costTotal_->setReadOnly(true);
     costTotal_->setFocusPolicy(Qt::NoFocus);
+    quantity_->setMinimumWidth(100);
+    reference_->setMinimumWidth(150);
     description_->setReadOnly(true);
     for (QLineEdit* n : {quantity_, cost_, costTotal_, price_}) n->setAlignment(Qt::AlignRight);
     const char* const headings[] = {"Uds.", "Referencia", "Artículo", "Costo Uds.", "Costo Total", "PVP"};
@@ -178,8 +181,8 @@ TF_Compras::TF_Compras(data::TDM_TABLAS& tables, const CatalogueSettings& settin
     grid_->setAccessibleName(QStringLiteral("Líneas del albarán"));
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    grid_->setColumns({{QStringLiteral("CANTIDAD"), QStringLiteral("Uds."), 70, right, {}},
-                       {QStringLiteral("REFERENCIA"), QStringLiteral("Referencia"), 100, left, {}},
+    grid_->setColumns({{QStringLiteral("CANTIDAD"), QStringLiteral("Uds."), 66, right, {}},
+                       {QStringLiteral("REFERENCIA"), QStringLiteral("Referencia"), 140, left, {}},
                        {QStringLiteral("DESCRIPCIO"), QStringLiteral("Artículo"), 0, left, {}},
                        {QStringLiteral("COSTOI_EU"), QStringLiteral("Costo Uds."), 95, right, {}},
                        {QStringLiteral("COSTO_TT_EU"), QStringLiteral("Costo Total"), 105, right, {}},
@@ -324,6 +327,9 @@ QLineEdit* TF_Compras::box(const char* name) const { return findChild<QLineEdit*
 void TF_Compras::buildButtons(QWidget* bar) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+    // Nine buttons fit an 800 pixel screen at this size.
+    bar->setStyleSheet(QStringLiteral("QPushButton { font-size: 11pt; padding: 2px 4px; }"));
     const struct {
         const char* name;
         const char* caption;
@@ -354,14 +360,16 @@ void TF_Compras::buildButtons(QWidget* bar) {
         auto* button = new ui::TouchButton(captionText, bar);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setFocusPolicy(Qt::NoFocus);
-        button->setMinimumSize(captionText.size() == 1 ? kTouch : 86, kTouch);
+        button->ensurePolished();
+        const int textWidth = button->fontMetrics().horizontalAdvance(captionText) + 20;
+        button->setMinimumSize(captionText.size() == 1 ? kTouch : std::max(72, textWidth), kTouch);
         const QString key = QString::fromUtf8(b.key);
         if (captionText.size() == 1) button->setAccessibleName(key);
         button->setToolTip(captionText.size() == 1 ? key : key.isEmpty() ? captionText : captionText + " (" + key + ")");
         connect(button, &QPushButton::clicked, this, b.action);
         if (b.browsing) browseButtons_.push_back(button);
         row->addWidget(button);
-        if (std::string(b.name) == "btn_siguiente") row->addSpacing(12);
+        if (std::string(b.name) == "btn_siguiente") row->addSpacing(8);
     }
     row->addStretch(1);
 }

@@ -168,6 +168,10 @@ TEST_F(LineEntryTest, ReferencesNameArticlesByCode) {
     EXPECT_EQ(entry->chooseArticle(beer), Lookup::Found);
     EXPECT_EQ(line("DESCRIPCIO"), "Articulo 1");
     EXPECT_EQ(line("VENTAFI_EU"), "2.00");
+    // A reference that is not a code (a bar code) names the article that has it.
+    const std::int64_t scanned = addArticle("8410000000017", "1.00");
+    EXPECT_EQ(entry->setReference("8410000000017"), Lookup::Found);
+    EXPECT_EQ(line("CODIGO"), std::to_string(scanned));
     // The article handle keeps the order its owner gave it.
     dm->TB_ARTICULOS.SetOrderToTag("DATOS_A2");
     EXPECT_EQ(entry->setReference(QString::number(wine)), Lookup::Found);

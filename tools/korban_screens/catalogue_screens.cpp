@@ -6,16 +6,20 @@
 #include "catalogue/tf_articulos.h"
 #include "catalogue/tf_familias.h"
 #include "catalogue/tf_borrado.h"
+#include "catalogue/tf_compras.h"
+#include "catalogue/tprn_alb_compra.h"
 #include "catalogue/tfe_estadisticas.h"
 #include "catalogue/tm_tarifa.h"
 #include "catalogue/tudiseno.h"
 #include "data/tdm_tablas.h"
+#include "reports/tqr_standard_preview.h"
 #include "ui/input_boxes.h"
 #include "ui/keyboard_panel.h"
 #include "ui/message_service.h"
 #include "ui/touch_button.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
@@ -149,4 +153,80 @@ void SaveCatalogueForms(data::TDM_TABLAS& tables, const catalogue::CatalogueSett
         form.resize(700, 520);
         shoot(form, out + "/borrado-stock.png");
     }
+    SaveGoodsReceipt(tables, settings, out);
+}
+
+// The goods receipt: a note of the sample bar's first provider with a few lines, browsed at
+// both screen sizes, typed with the not-found notice showing, and its printout in the preview.
+void SaveGoodsReceipt(data::TDM_TABLAS& tables, const catalogue::CatalogueSettings& settings, const QString& out) {
+    ui::RecordingMessageService messages;
+    catalogue::TF_Compras form(tables, settings, messages);
+    if (!form.opened()) return;
+    struct Silent : catalogue::TonePlayer {
+        void play(int, int, int) override {}
+    };
+    form.setTonePlayer(std::make_unique<Silent>());
+    catalogue::PurchaseNotes& notes = form.model();
+    if (!notes.findNote(QStringLiteral("A-2041"))) {
+        notes.newNote();
+        notes.leaveNumber(QStringLiteral("A-2041"));
+        tables.TB_PROVEEDORES.First();
+        notes.leaveProvider(QString::number(tables.TB_PROVEEDORES.FieldByName("CODIGO").AsInteger()));
+        int n = 0;
+        for (store::TTzDbf& a = tables.TB_ARTICULOS; n < 7; ++n) {
+            a.SetOrderToTag("DATOS_A1");
+            a.First();
+            a.MoveBy(n * 3);
+            const auto code = a.FieldByName("CODIGO").AsInteger();
+            const QString cost = QString::fromStdString(a.FieldByName("PVP0_EU").AsString()).trimmed();
+            catalogue::LineEntry& lines = notes.lines();
+            lines.setQuantity(QString::number(6 * (n % 3 + 1)));
+            lines.enterReference();
+            lines.chooseArticle(code);
+            lines.setAmount("COSTOI_EU", QStringLiteral("Costo Uds."),
+                            QString::number(data::Money::parse(cost.toStdString()).toDouble() * 0.4, 'f', 2));
+            notes.completeLine();
+        }
+        notes.finishNote();
+    }
+    form.resize(800, 600);
+    shoot(form, out + "/compras-800.png");
+    form.resize(1024, 768);
+    shoot(form, out + "/compras-1024.png");
+
+    form.resize(800, 600);
+    form.activateWindow();
+    notes.modifyNote();
+    QApplication::processEvents();
+    form.box("PROVEEDOR")->setFocus();
+    QApplication::processEvents();
+    form.box("CANTIDAD")->setFocus();   // leaving the provider puts the lines in edit
+    QApplication::processEvents();
+    notes.lines().newLine();
+    form.box("CANTIDAD")->setText(QStringLiteral("12"));
+    form.box("CANTIDAD")->setModified(true);
+    QLineEdit* reference = form.box("REFERENCIA");
+    reference->setFocus();
+    QApplication::processEvents();
+    reference->setText(QStringLiteral("9999"));
+    reference->setModified(true);
+    form.box("COSTOI_EU")->setFocus();
+    QApplication::processEvents();
+    shoot(form, out + "/compras-800-no-existe.png");
+    notes.finishNote();
+    QApplication::processEvents();
+
+    catalogue::PurchaseNoteHead head;
+    store::TTzDbf& h = tables.TB_COMPRAS_CAB;
+    head.number = QString::fromStdString(h.FieldByName("N_ALBARAN").AsString()).trimmed();
+    head.date = h.FieldByName("FECHA").AsDate();
+    head.provider = h.FieldByName("PROVEEDOR").AsInteger();
+    head.providerName = QString::fromStdString(h.FieldByName("NOMBRE").AsString()).trimmed();
+    head.providerCif = QString::fromStdString(h.FieldByName("CIF").AsString()).trimmed();
+    catalogue::Tprn_alb_compra report(tables.TB_COMPRAS_DET, head, settings.quantityDecimals,
+                                      catalogue::ProgramLogo(settings.programFolder));
+    reports::TQRStandardPreview preview(report, messages);
+    preview.resize(1024, 768);
+    preview.finishBuilding();
+    shoot(preview, out + "/compras-albaran.png");
 }

@@ -13,3 +13,7 @@ class TDM_TABLAS;
 
 void SaveCatalogueForms(korban::data::TDM_TABLAS& tables, const korban::catalogue::CatalogueSettings& settings,
                         const QString& out);
+
+// The goods receipt at both sizes, with the not-found notice, and its printed note.
+void SaveGoodsReceipt(korban::data::TDM_TABLAS& tables, const korban::catalogue::CatalogueSettings& settings,
+                      const QString& out);

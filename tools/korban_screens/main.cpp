@@ -189,6 +189,10 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     Bar bar(home.path().toStdString());
     ui::RecordingMessageService messages;
+    if (argc > 2 && QString::fromLatin1(argv[2]) == QLatin1String("compras")) {   // only the goods receipt
+        SaveGoodsReceipt(bar.tables, catalogue::SettingsOf(bar.workstation.state()), out);
+        return 0;
+    }
 
     catalogue::TF_Fpagos fpagos(bar.tables, QString::fromStdString(bar.workstation.state().data_folder), messages, false);
     save(fpagos, QSize(780, 560), out + "/fpagos-800.png");
