@@ -282,11 +282,13 @@ TF_Compras::TF_Compras(data::TDM_TABLAS& tables, const CatalogueSettings& settin
         s.Tabla = QStringLiteral("DATOS_PC.DBF");
         s.Indice = QStringLiteral("DATOS_PC.MDX");
         s.Retorno = QStringLiteral("N_ALBARAN");
-        s.Columns = {{"N_ALBARAN", "FECHA", "PROVEEDOR", "CIF"},
-                     {"N_ALBARAN", "FECHA", "PROVEEDOR", "CIF"},
-                     {"C", "D", "N", "C"},
-                     {"125", "125", "125", "148"},
-                     {"DATOS_1", "DATOS_3", "DATOS_2", ""}};
+        // The provider's tax id is looked up, not stored, so the search's own handle on the
+        // file cannot show it: the provider's code stands for it.
+        s.Columns = {{"N_ALBARAN", "FECHA", "PROVEEDOR"},
+                     {"N_ALBARAN", "FECHA", "PROVEEDOR"},
+                     {"C", "D", "N"},
+                     {"125", "125", "125"},
+                     {"DATOS_1", "DATOS_3", "DATOS_2"}};
         s.Execute();
         return s.chosen();
     };
