@@ -130,8 +130,7 @@ void TF_Borrado::acceptReset() {
     const QString what = initialToo ? QStringLiteral("el stock actual y el stock inicial")
                                     : QStringLiteral("el stock actual");
     if (!messages_.askYesNo(QString::fromUtf8(kTitle),
-                            QStringLiteral("Se va a poner a cero %1 de TODOS los artículos.\n¿Desea continuar?").arg(what),
-                            true))
+                            QStringLiteral("Se va a poner a cero %1 de TODOS los artículos.\n¿Desea continuar?").arg(what)))
         return;
 
     working_->show();

@@ -29,8 +29,8 @@ void MessageService::error(const QString& title, const QString& text) {
     show({title, text, MessageIcon::Error, MessageButtons::Ok});
 }
 
-bool MessageService::askYesNo(const QString& title, const QString& text, bool defaultNo) {
-    return show({title, text, MessageIcon::Question, MessageButtons::YesNo, defaultNo}) == MessageAnswer::Yes;
+bool MessageService::askYesNo(const QString& title, const QString& text) {
+    return show({title, text, MessageIcon::Question, MessageButtons::YesNo}) == MessageAnswer::Yes;
 }
 
 namespace {
@@ -118,12 +118,8 @@ public:
                 escape_ = MessageAnswer::Ok;
                 break;
             case MessageButtons::YesNo:
-            {
-                TouchButton* yes = add(QStringLiteral("Sí"), MessageAnswer::Yes);
-                TouchButton* no = add(QStringLiteral("No"), MessageAnswer::No);
-                (message.defaultNo ? no : yes)->setDefault(true);
-                (message.defaultNo ? no : yes)->setFocus();
-            }
+                add(QStringLiteral("Sí"), MessageAnswer::Yes)->setDefault(true);
+                add(QStringLiteral("No"), MessageAnswer::No);
                 escape_ = MessageAnswer::No;
                 break;
             case MessageButtons::OkCancel:

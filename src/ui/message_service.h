@@ -22,8 +22,6 @@ struct Message {
     QString text;
     MessageIcon icon = MessageIcon::Information;
     MessageButtons buttons = MessageButtons::Ok;
-    // A Yes/No question whose Enter answers No: one that guards something not to be undone.
-    bool defaultNo = false;
 };
 
 class MessageService {
@@ -34,8 +32,8 @@ public:
     void information(const QString& title, const QString& text);
     void warning(const QString& title, const QString& text);
     void error(const QString& title, const QString& text);
-    // A Yes/No question; true when the answer is Yes. With `defaultNo`, Enter answers No.
-    bool askYesNo(const QString& title, const QString& text, bool defaultNo = false);
+    // A Yes/No question; true when the answer is Yes.
+    bool askYesNo(const QString& title, const QString& text);
 };
 
 // Real boxes: large Spanish buttons for a finger, pinned in place, parented on the active window.

@@ -136,17 +136,6 @@ TEST(Widgets, MessageBoxAnswersWithTheButtonTouched) {
     EXPECT_FALSE(service.askYesNo(QStringLiteral("Borrar"), QStringLiteral("¿Seguro?")));
     touch(QStringLiteral("Sí"));
     EXPECT_TRUE(service.askYesNo(QStringLiteral("Borrar"), QStringLiteral("¿Seguro?")));
-    // Enter answers the default button: Yes, or No for a question that asks for it.
-    const auto enter = [] {
-        QTimer::singleShot(50, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == "message_box" && w->isVisible()) QTest::keyClick(w, Qt::Key_Return);
-        });
-    };
-    enter();
-    EXPECT_TRUE(service.askYesNo(QStringLiteral("Borrar"), QStringLiteral("¿Seguro?")));
-    enter();
-    EXPECT_FALSE(service.askYesNo(QStringLiteral("Borrar"), QStringLiteral("¿Seguro?"), true));
 
     RecordingMessageService recording;
     recording.scriptAnswer(MessageAnswer::No);
