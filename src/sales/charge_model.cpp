@@ -1,5 +1,7 @@
 #include "charge_model.h"
 
+#include "table_moves.h"
+#include "table_ops_texts.h"
 #include "terminal_model.h"
 #include "terminal_texts.h"
 
@@ -195,7 +197,23 @@ void ChargeModel::cancelPending() {
 void ChargeModel::escape() {
     if (!charging() || pendingPanel_) return;
     paymentPanel_ = false;
-    complete(Kind::Escape);
+    if (splitOf_ != 0) {
+        TableMoves moves(terminal_.tables(), terminal_.states());
+        if (!moves.undoSplit({terminal_.zone(), terminal_.tableText().toInt()}, splitOf_, ticket()))
+            terminal_.messages().error(texts::kSplitNotSplit, texts::kProcessError);
+        splitOf_ = 0;
+        terminal_.showTablesScreen();
+    } else {
+        complete(Kind::Escape);
+    }
+    terminal_.notify();
+}
+
+void ChargeModel::startSplit(std::int64_t rest, std::int64_t split) {
+    splitOf_ = rest;
+    terminal_.positionOnTicket(split);
+    tenderedStep();
+    terminal_.setStatus(texts::splitStatus(split, terminal_.tableText().toInt()));
     terminal_.notify();
 }
 
@@ -231,10 +249,15 @@ bool ChargeModel::stored(Kind kind) {
     request.owed = dueNow() - tendered().value_or(Money());
     request.shift = terminal_.state().shift_code;
     request.paidSeen = paid_;
+    request.splitOf = splitOf_;
     ChargeResult result;
     try {
         result = store_.charge(request);
+        if (result == ChargeResult::Charged) splitOf_ = 0;
     } catch (const TicketNotIssued& e) {
+        // A split ticket charged without its record: its table keeps the split mark, and the
+        // repair (the next touch, the next start) issues the record and gives the rest back.
+        splitOf_ = 0;
         terminal_.messages().error(texts::kFiscalTitle, texts::ticketNotIssued(request.ticket, QString::fromUtf8(e.what())));
         terminal_.showTablesScreen();
         return false;

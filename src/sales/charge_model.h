@@ -63,8 +63,14 @@ public:
     void acceptPending();                           // bsSkinButtonLabel5Click
     void cancelPending();                           // fcImageBtn13Click
 
-    // Escape in ENTREGA: completion without the payment check.
+    // Escape in ENTREGA: completion without the payment check. For a split ticket: the split is
+    // given up, its lines go back to the table.
     void escape();
+
+    // A split ticket (SplitModel) waits for its money: `split` is on screen, `rest` stays on
+    // the table, which bears the split mark until the charge (or the escape) ends the split.
+    void startSplit(std::int64_t rest, std::int64_t split);
+    std::int64_t splitOf() const { return splitOf_; }
 
     // Status panel 3: the last charge.
     const QString& lastCharge() const { return lastCharge_; }
@@ -98,6 +104,7 @@ private:
     data::Money changeDue_;
     data::Money paid_;
     QString lastCharge_;
+    std::int64_t splitOf_ = 0;
 };
 
 }  // namespace korban::sales

@@ -1,5 +1,6 @@
 #include "charge_store.h"
 
+#include "table_moves.h"
 #include "table_states.h"
 
 #include <chrono>
@@ -13,7 +14,9 @@ using data::Money;
 using store::DataSetState;
 using store::TTzDbf;
 
-bool isChargeMark(const std::string& letter) { return letter == kChargingFull || letter == kChargingShort; }
+bool isChargeMark(const std::string& letter) {
+    return letter == kChargingFull || letter == kChargingShort || letter == kSplitting;
+}
 
 namespace {
 
@@ -179,7 +182,7 @@ ChargeResult ChargeStore::charge(const ChargeRequest& r) {
     // repair waits for this charge instead of undoing it half way.
     std::optional<StateHold> hold;
     if (r.table != 0) hold.emplace(states_, r.zone);
-    if (r.table != 0) {
+    if (r.table != 0 && r.splitOf == 0) {
         step(2);
         switch (states_.markCharge(r.zone, r.table, r.ticket, r.shortPaid ? kChargingShort : kChargingFull)) {
             case TableStates::Mark::Marked: break;
@@ -195,7 +198,7 @@ ChargeResult ChargeStore::charge(const ChargeRequest& r) {
     const bool locked = pending_.lockOwn(r.ticket, date, itemLockWaitMs, paid);
     if (!locked || paid != r.paidSeen) {
         pending_.close();
-        if (r.table != 0) states_.reopenCharge(r.zone, r.table, r.ticket);
+        if (r.table != 0 && r.splitOf == 0) states_.reopenCharge(r.zone, r.table, r.ticket);
         paidNow = paid;
         return locked ? ChargeResult::PaidChanged : ChargeResult::ItemBusy;
     }
@@ -213,7 +216,14 @@ ChargeResult ChargeStore::charge(const ChargeRequest& r) {
     pending_.close();
     step(5);
     issue();
-    if (r.table != 0) finish(r.zone, r.table, r.ticket, r.shortPaid);
+    if (r.splitOf != 0) {
+        TableMoves moves(tables_, states_);
+        moves.beforeWrite = [this](int write) { step(5 + write); };
+        moves.finishSplit({r.zone, r.table}, r.splitOf, r.ticket);
+        findHeader(r.ticket);
+    } else if (r.table != 0) {
+        finish(r.zone, r.table, r.ticket, r.shortPaid);
+    }
     return ChargeResult::Charged;
 }
 
@@ -238,6 +248,7 @@ bool ChargeStore::repair(int zone, int n) {
     const std::string letter = states_.letter(zone, n);
     if (!isChargeMark(letter)) return false;
     const std::int64_t ticket = states_.ticket(zone, n);
+    if (letter == kSplitting) return repairSplit(zone, n, ticket);
     const bool shortPaid = letter == kChargingShort;
     if (!findHeader(ticket)) {
         // The sale is gone: nothing can be shown on the table.
@@ -260,6 +271,43 @@ bool ChargeStore::repair(int zone, int n) {
     pending_.close();
     issue();
     finish(zone, n, ticket, shortPaid);
+    return true;
+}
+
+// Under the state record's hold (repair's). The split ticket's state says how far it got: a
+// charge stored "C" or "I" (or left "P" with its pending item written, a short charge cut off
+// before its header) is finished; anything less is given up.
+bool ChargeStore::repairSplit(int zone, int n, std::int64_t ticket) {
+    TableMoves moves(tables_, states_);
+    const TableRef table{zone, n};
+    const std::int64_t split = moves.splitSaleOf(table, ticket);
+    if (split == 0 || !findHeader(split)) {
+        states_.reopenCharge(zone, n, ticket);
+        return true;
+    }
+    TTzDbf& h = tables_.TB_CDTO_CAB;
+    if (!h.RLock(h.RecNo())) return false;   // the workstation splitting it is still at it
+    const store::Date date = h.FieldByName("FECHA").AsDate();
+    std::string situation = h.FieldByName("SITUACION").AsString();
+    if (situation == "P" && pending_.findOwn(split, date)) {
+        setSituation("I");
+        situation = "I";
+    }
+    pending_.close();
+    if (situation != "C" && situation != "I") {
+        const bool undone = moves.undoSplit(table, ticket, split);
+        moves.releaseSplit(split);
+        return undone;
+    }
+    findHeader(split);
+    try {
+        issue();
+    } catch (...) {
+        moves.releaseSplit(split);
+        throw;
+    }
+    moves.finishSplit(table, ticket, split);
+    moves.releaseSplit(split);
     return true;
 }
 

@@ -17,6 +17,8 @@
 //  5. The ticket is issued (TicketIssuer: the one point where the fiscal record is made).
 //  6. The table's note and reservation are cleared.
 //  7. The table is free ("N", ticket 0).
+// A split ticket (request.splitOf) is charged like a counter sale (1, 3, 4, 5) while its table
+// bears the split mark; then TableMoves::finishSplit leaves the rest open on the table.
 // A mark found on a table ("C" or "D" with a ticket) means a charge was cut off; `repair`
 // finishes it when the mark's promise can be kept (full: always, the money was taken; short:
 // when the pending item exists) and otherwise gives the table back open ("S") to be charged
@@ -42,6 +44,10 @@ class TableStates;
 // The table letters of a charge in progress (the state tables' MS_n).
 inline constexpr const char* kChargingFull = "C";
 inline constexpr const char* kChargingShort = "D";
+// A split bill: part of the table's sale (MS_n "V", TK_n still the table's sale) is on a new
+// sale being charged as a ticket of its own (TableMoves::splitOff). Held like a charge's mark.
+inline constexpr const char* kSplitting = "V";
+// A charge's mark or the split mark: the table is the charge's until it is done or repaired.
 bool isChargeMark(const std::string& letter);
 
 // The sale a ticket was issued for: the header is the current record of TB_CDTO_CAB.
@@ -90,6 +96,10 @@ struct ChargeRequest {
     std::string shift;
     // What the amount due on screen took as paid already (PendingBook::paid).
     data::Money paidSeen;
+    // A split ticket: `ticket` is the split sale and `splitOf` the sale that stays on the table,
+    // which bears the split mark. The table is not marked again; once the split ticket is
+    // charged the table's sale gives up the split lines and the table is open again.
+    std::int64_t splitOf = 0;
 };
 
 enum class ChargeResult {
@@ -146,6 +156,9 @@ public:
     void freeTable(int zone, int table);
     // Finishes or undoes a charge cut off on table n of the zone; nothing when it bears no mark.
     // True when something was repaired.
+    // A table bearing the split mark is left alone while the workstation splitting it is alive
+    // (it holds the split sale's record); otherwise a split ticket that was charged is finished
+    // and one that was not is given up (its lines back on the table).
     bool repair(int zone, int n);
     // Every marked table of the zones with tables (at the terminal's start).
     int repairAll(const std::function<bool(int zone)>& zoneShown);
@@ -166,6 +179,7 @@ private:
     void issue();
     void clearNote(int zone, int table);
     void finish(int zone, int n, std::int64_t ticket, bool shortPaid);
+    bool repairSplit(int zone, int n, std::int64_t ticket);
 
     data::TDM_TABLAS& tables_;
     TableStates& states_;

@@ -1,6 +1,7 @@
 #include "table_moves.h"
 
 #include "charge_store.h"
+#include "line_records.h"
 
 #include "store/errors.h"
 
@@ -12,6 +13,13 @@ namespace korban::sales {
 using data::Money;
 using store::DataSetState;
 using store::TTzDbf;
+using lines::copyOf;
+using lines::FieldValue;
+using lines::findSale;
+using lines::OpenWhileNeeded;
+using lines::paste;
+using lines::renumber;
+using lines::setAmounts;
 
 bool TableSeen::charging() const { return isChargeMark(letter); }
 bool TableSeen::busy() const { return letter == "I" || letter == "A" || charging(); }
@@ -55,37 +63,6 @@ TableMoves::Refusal TableMoves::expectOpen(const TableSeen& now, std::int64_t ti
     return Refusal::None;
 }
 
-namespace {
-
-// Positions the headers on a ticket; the terminal keeps them on their ticket order.
-bool findSale(TTzDbf& headers, std::int64_t ticket) {
-    if (!headers.Active() || ticket <= 0) return false;
-    if (headers.State() != DataSetState::Browse) headers.Cancel();
-    headers.SetOrderToTag("Datos_1");
-    return headers.FindExact(std::to_string(ticket));
-}
-
-// A handle the operation opened itself is closed again when it ends.
-class OpenWhileNeeded {
-public:
-    explicit OpenWhileNeeded(TTzDbf& t) : t_(t), opened_(!t.Active()) {
-        if (opened_) {
-            t_.HideDeletedRecs = true;
-            t_.Open();
-        }
-    }
-    ~OpenWhileNeeded() {
-        if (opened_ && t_.Active()) t_.Close();
-    }
-    OpenWhileNeeded(const OpenWhileNeeded&) = delete;
-    OpenWhileNeeded& operator=(const OpenWhileNeeded&) = delete;
-
-private:
-    TTzDbf& t_;
-    bool opened_;
-};
-
-}  // namespace
 
 bool TableMoves::retotal(std::int64_t ticket) {
     TTzDbf& headers = tables_.TB_CDTO_CAB;
@@ -138,9 +115,18 @@ std::vector<TableMoves::SaleLine> TableMoves::saleLines(std::int64_t ticket) {
     for (const auto& [line, stored] : linesOf(key)) {
         if (!temp.Go(stored.recno)) continue;
         const std::string invitation = temp.FieldByName("INVITACION").AsString();
-        out.push_back({line, temp.FieldByName("DESCRIPCIO").AsString(), stored.quantity,
-                       Money::parse(temp.FieldByName("IMPORTE_EU").AsString()),
-                       !invitation.empty() || temp.FieldByName("PRESTAMO").AsString() == "S"});
+        const bool loan = temp.FieldByName("PRESTAMO").AsString() == "S";
+        const std::int64_t rate = temp.FieldByName("T_IVA").AsInteger();
+        SaleLine l;
+        l.line = line;
+        l.description = temp.FieldByName("DESCRIPCIO").AsString();
+        l.quantity = stored.quantity;
+        l.amount = Money::parse(temp.FieldByName("IMPORTE_EU").AsString());
+        l.marked = !invitation.empty() || loan;
+        l.net = Money::parse(temp.FieldByName("IMPORTEN_E").AsString());
+        l.paid = invitation != "S" && invitation != "A" && !loan && rate >= 1 && rate <= 4;
+        l.advanceOrLoan = invitation == "A" || loan;
+        out.push_back(l);
     }
     return out;
 }
@@ -150,9 +136,15 @@ int TableMoves::highestLine(const std::string& key) {
     return lines.empty() ? 0 : lines.rbegin()->first;
 }
 
-namespace {
+namespace lines {
 
-// Moves the line the view is on to another sale, after its last line.
+bool findSale(TTzDbf& headers, std::int64_t ticket) {
+    if (!headers.Active() || ticket <= 0) return false;
+    if (headers.State() != DataSetState::Browse) headers.Cancel();
+    headers.SetOrderToTag("Datos_1");
+    return headers.FindExact(std::to_string(ticket));
+}
+
 void renumber(TTzDbf& temp, const std::string& target, int line) {
     temp.Edit();
     temp.FieldByName("N_ALBARAN").SetAsString(target);
@@ -163,20 +155,12 @@ void renumber(TTzDbf& temp, const std::string& target, int line) {
     }
 }
 
-// The amounts of the line in edit for its quantity, as the posting rules compute them.
 void setAmounts(TTzDbf& line, Money quantity) {
     const auto m = [&](const char* f) { return Money::parse(line.FieldByName(f).AsString()); };
     line.FieldByName("CANTIDAD").SetAsString(quantity.text(2));
     line.FieldByName("IMPORTE_EU").SetAsString((m("PVP_EU") - m("DTO_EU")).times(quantity).rounded(2).text(2));
     line.FieldByName("IMPORTEN_E").SetAsString((m("PVPN_EU") - m("DTON_EU")).times(quantity).rounded(2).text(2));
 }
-
-struct FieldValue {
-    store::FieldType type;
-    std::string text;
-    store::Date date;
-    bool null = false;
-};
 
 std::vector<FieldValue> copyOf(TTzDbf& t) {
     std::vector<FieldValue> out;
@@ -202,7 +186,7 @@ void paste(TTzDbf& t, const std::vector<FieldValue>& values) {
     }
 }
 
-}  // namespace
+}  // namespace lines
 
 // The lines of `from` become the last lines of `to`, in their order, through the lines view
 // that carries no rules: amounts, marks and stock stay as they are.

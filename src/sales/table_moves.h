@@ -24,6 +24,7 @@
 #include "data/tdm_tablas.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ struct LinePick {
     int line = 0;           // N_LINEA
     data::Money quantity;   // same sign as the line's, at most its quantity
 };
+
+struct SplitPlan;
 
 class TableMoves {
 public:
@@ -103,11 +106,44 @@ public:
         std::string description;
         data::Money quantity, amount;
         bool marked = false;   // invitation, advance or loan
+        data::Money net;       // IMPORTEN_E
+        bool paid = false;     // counted in the sale's total (not invited, not an advance or loan)
+        bool advanceOrLoan = false;
     };
     std::vector<SaleLine> saleLines(std::int64_t ticket);
 
     // Re-totals a sale from its stored lines and posts it (TB_CDTO_CAB is left on it).
     bool retotal(std::int64_t ticket);
+
+    // ---- Split bills (split_bill.h plans them; the charge finishes them) ----
+    // Takes the planned part of the sale of `table` (checked as `plan.ticket`) to a new sale of
+    // the same table, waiter, date and shift, which the terminal then charges as its own ticket.
+    // Under the zone's lock: the new header (its record then kept locked by this workstation
+    // until the split ends, which tells every other workstation that it is alive), the table's
+    // split mark ("V", still with the table's ticket), then one post per planned line: a whole
+    // line renumbered onto the new sale with its own line number, a part of a line added there
+    // as a copy under that number while the table's line is left whole; the new sale is
+    // re-totalled. Refused like a line move, and with Changed when the sale's lines are no
+    // longer those planned. `split` receives the new ticket.
+    Result splitOff(const TableRef& table, const SplitPlan& plan, std::int64_t* split);
+    // After the split ticket is charged: every table line a part was copied from gives it up
+    // (one post each, renumbered past both sales' lines, so a second pass knows it is done),
+    // the table's sale is re-totalled (stored empty and charged and the table freed when nothing
+    // is left) and the table is open again ("S").
+    bool finishSplit(const TableRef& table, std::int64_t ticket, std::int64_t split);
+    // The split is given up (not charged, or cut off before its charge): copies are deleted,
+    // whole lines go back under their own numbers, the split sale is stored empty and charged
+    // (its number used), the table's sale re-totalled and the table open again.
+    bool undoSplit(const TableRef& table, std::int64_t ticket, std::int64_t split);
+    // The split sale of a table bearing the split mark with `ticket`: the newest header of that
+    // table numbered above it (made before the mark, and nothing else can be opened on a table
+    // that bears it). 0 when there is none.
+    std::int64_t splitSaleOf(const TableRef& table, std::int64_t ticket);
+    // Lets go of the split sale's header lock (the split ended or was given up).
+    void releaseSplit(std::int64_t split);
+    // Called before each write of splitOff and finishSplit, numbered from 1; a test throws
+    // from it to stop the workstation there.
+    std::function<void(int write)> beforeWrite;
 
 private:
     // The refusal for a table expected open with `ticket`, as it is now.
@@ -123,6 +159,9 @@ private:
     int highestLine(const std::string& key);
     std::int64_t openSale(const TableRef& table, std::int64_t like);
     bool storeEmptyCharged(std::int64_t ticket);
+    void write(int& count) {
+        if (beforeWrite) beforeWrite(++count);
+    }
 
     data::TDM_TABLAS& tables_;
     TableStates& states_;

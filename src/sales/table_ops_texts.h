@@ -122,4 +122,27 @@ inline QString badAdvanceAmount(const QString& typed) {
 inline const QString kNoteTitle = QStringLiteral("ANOTACIÓN SOBRE LA MESA  : ");
 inline const QString kReserved = QStringLiteral("RESERVADA");
 
+// ---- Dividir cuenta (the split panel over the amount due)
+inline const QString kSplitTitle = QStringLiteral("Dividir cuenta");
+inline const QString kSplitLines = QStringLiteral("Elegir líneas");
+inline const QString kSplitEven = QStringLiteral("Partes iguales");
+inline const QString kSplitCharge = QStringLiteral("Cobrar parte");
+inline const QString kSplitChooseLines = QStringLiteral("Debe seleccionar las líneas a cobrar.");
+inline const QString kSplitNothing = QStringLiteral("Lo elegido no suma ningún importe que cobrar.");
+inline const QString kSplitNotSplit = QStringLiteral("Cuenta no Dividida");
+inline QString splitHeading(int number, const QString& zoneName, std::int64_t ticket) {
+    return QStringLiteral("Mesa %1 de %2  -  Ticket %3").arg(number).arg(zoneName).arg(ticket);
+}
+inline QString splitChanged(int number, const QString& zoneName) {
+    return QStringLiteral("La cuenta de la Mesa %1 de %2 ha cambiado en otro puesto.\rVuelva a elegir lo que se cobra.")
+        .arg(number)
+        .arg(zoneName);
+}
+// The even split: how many parts, and what this one amounts to.
+inline QString splitParts(int parts) { return QStringLiteral("%1 partes").arg(parts); }
+inline QString splitAmount(const QString& amount) { return QStringLiteral("A cobrar ahora: %1 €").arg(amount); }
+inline QString splitStatus(std::int64_t ticket, int number) {
+    return QStringLiteral("Cobrando parte de la Mesa %2 (Ticket %1)").arg(ticket).arg(number);
+}
+
 }  // namespace korban::sales::texts

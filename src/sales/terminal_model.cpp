@@ -5,6 +5,7 @@
 
 #include "charge_model.h"
 #include "fiscal_issuer.h"
+#include "split_model.h"
 #include "table_panels.h"
 #include "touch_grids.h"
 #include "terminal_texts.h"
@@ -54,6 +55,7 @@ TerminalModel::TerminalModel(data::TDM_TABLAS& tables, app::Workstation& worksta
     }
     advance_ = std::make_unique<AdvanceModel>(*this);
     notes_ = std::make_unique<NotesModel>(*this);
+    split_ = std::make_unique<SplitModel>(*this);
     charge_->store().issuer = services_.issuer;
 }
 
@@ -796,6 +798,9 @@ bool TerminalModel::requestClose() {
     // A side panel left open gives its table back as it found it.
     if (advance_->shown()) advance_->cancel();
     if (notes_->shown()) notes_->cancel();
+    if (split_->shown()) split_->cancel();
+    // A part of a table waiting for its money goes back to the table.
+    if (charge_->splitOf() != 0) charge_->escape();
     if (!headerEditing()) return true;
     if (!messages().askYesNo(texts::kForceExitTitle, texts::kForceExit)) return false;
     abandonSale();

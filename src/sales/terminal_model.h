@@ -53,6 +53,7 @@ namespace korban::sales {
 class AdvanceModel;
 class ChargeModel;
 class NotesModel;
+class SplitModel;
 class TicketIssuer;
 class TouchGrids;
 
@@ -157,6 +158,9 @@ public:
     // The advance/loan panel and the notes panel over a table.
     AdvanceModel& advance() { return *advance_; }
     NotesModel& notes() { return *notes_; }
+    // "Dividir cuenta" over a table's amount due.
+    SplitModel& split() { return *split_; }
+    const SplitModel& split() const { return *split_; }
     // One of the side panels covers the tables screen (no refresh, no unlock mode meanwhile).
     bool panelShown() const;
     std::int64_t counterTicket() const { return counterTicket_; }
@@ -279,6 +283,7 @@ private:
     std::unique_ptr<ChargeModel> charge_;
     std::unique_ptr<AdvanceModel> advance_;
     std::unique_ptr<NotesModel> notes_;
+    std::unique_ptr<SplitModel> split_;
 
     Screen screen_ = Screen::Tables;
     std::string mode_;

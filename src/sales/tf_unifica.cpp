@@ -1,5 +1,6 @@
 #include "tf_unifica.h"
 
+#include "line_pick_list.h"
 #include "table_choice.h"
 #include "table_ops_texts.h"
 #include "terminal_model.h"
@@ -132,16 +133,10 @@ QWidget* Tf_unifica::buildPage(Page page) {
     }
     left->addLayout(boxes);
     if (page == Page::Lines) {
-        lineList_ = new QScrollArea(w);
+        lineList_ = new LinePickList(QStringLiteral("Mover entera: "), w);
         lineList_->setObjectName("lista_lineas");
-        lineList_->setWidgetResizable(true);
-        lineList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* rows = new QWidget(lineList_);
-        lineRows_ = new QVBoxLayout(rows);
-        lineRows_->setContentsMargins(2, 2, 2, 2);
-        lineRows_->setSpacing(4);
-        lineRows_->addStretch(1);
-        lineList_->setWidget(rows);
+        connect(lineList_, &LinePickList::pickAllRequested, this, [this](int row) { model_.pickAll(row); });
+        connect(lineList_, &LinePickList::pickRequested, this, [this](int row, int delta) { model_.pick(row, delta); });
         left->addWidget(lineList_, 1);
     }
     row->addLayout(left, 2);
@@ -179,69 +174,6 @@ QWidget* Tf_unifica::buildPage(Page page) {
     return w;
 }
 
-// One row per line of the origin's sale: what it is, how much of it moves, and the buttons
-// that choose it. Rows are made again only when the lines themselves change.
-void Tf_unifica::showLines() {
-    const auto& lines = model_.lines();
-    if (lineWidgets_.size() != lines.size()) {
-        for (LineWidgets& r : lineWidgets_) delete r.row;
-        lineWidgets_.clear();
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            LineWidgets r;
-            r.row = new QWidget(lineList_->widget());
-            r.row->setObjectName(QStringLiteral("linea_%1").arg(i + 1));
-            auto* h = new QHBoxLayout(r.row);
-            h->setContentsMargins(0, 0, 0, 0);
-            r.text = new ui::TouchButton(QString(), r.row);
-            r.text->setObjectName(QStringLiteral("linea_todo_%1").arg(i + 1));
-            r.text->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 8px; }"));
-            r.text->setMinimumHeight(48);
-            r.picked = new QLabel(r.row);
-            r.picked->setObjectName(QStringLiteral("linea_elegido_%1").arg(i + 1));
-            r.picked->setMinimumWidth(70);
-            r.picked->setAlignment(Qt::AlignCenter);
-            QFont pf = r.picked->font();
-            pf.setPointSize(14);
-            pf.setBold(true);
-            r.picked->setFont(pf);
-            auto* minus = new ui::TouchButton(QStringLiteral("−"), r.row);
-            minus->setObjectName(QStringLiteral("linea_menos_%1").arg(i + 1));
-            minus->setAccessibleName(QStringLiteral("Una unidad menos"));
-            auto* plus = new ui::TouchButton(QStringLiteral("+"), r.row);
-            plus->setObjectName(QStringLiteral("linea_mas_%1").arg(i + 1));
-            plus->setAccessibleName(QStringLiteral("Una unidad más"));
-            for (auto* b : {minus, plus}) b->setFixedSize(56, 48);
-            const int index = static_cast<int>(i);
-            connect(r.text, &QPushButton::clicked, this, [this, index] { model_.pickAll(index); });
-            connect(minus, &QPushButton::clicked, this, [this, index] { model_.pick(index, -1); });
-            connect(plus, &QPushButton::clicked, this, [this, index] { model_.pick(index, +1); });
-            h->addWidget(r.text, 1);
-            h->addWidget(minus);
-            h->addWidget(r.picked);
-            h->addWidget(plus);
-            r.row->setFixedHeight(52);
-            lineRows_->insertWidget(static_cast<int>(i), r.row);
-            lineWidgets_.push_back(r);
-        }
-        // The list scrolls rather than squeezing its rows below a finger's size.
-        lineList_->widget()->setMinimumHeight(static_cast<int>(lines.size()) * 56 + 8);
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const UnificaModel::LineRow& l = lines[i];
-        LineWidgets& r = lineWidgets_[i];
-        const QString caption = QStringLiteral("%1 x %2   %3 €")
-                                    .arg(QString::fromStdString(l.quantity.text(l.quantity == l.quantity.rounded(0) ? 0 : 2)))
-                                    .arg(l.description)
-                                    .arg(ui::formatN(l.amount.toDouble()).trimmed());
-        r.text->setCaption(caption);
-        r.text->setAccessibleName(QStringLiteral("Mover entera: ") + caption);
-        r.text->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 8px; %1 }")
-                                  .arg(l.marked ? QStringLiteral("color: #b00000;") : QString()));
-        r.picked->setText(QString::fromStdString(l.picked.text(l.picked == l.picked.rounded(0) ? 0 : 2)));
-        r.picked->setStyleSheet(l.picked.isZero() ? QString() : QStringLiteral("color: #2e7d32;"));
-    }
-}
-
 // The keypad types into the number box that has the focus.
 bool Tf_unifica::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
@@ -261,7 +193,7 @@ void Tf_unifica::showModel() {
         }
         accept_[pageIndex(page)]->setVisible(model_.acceptShown(page));
     }
-    showLines();
+    lineList_->showRows(model_.lines());
 }
 
 TableChoiceBox* Tf_unifica::choiceBox(Page page, Which which) const { return boxes_[pageIndex(page)][whichIndex(which)]; }

@@ -26,6 +26,7 @@ class TouchButton;
 
 namespace korban::sales {
 
+class LinePickList;
 class TableChoiceBox;
 class TerminalModel;
 
@@ -49,21 +50,13 @@ protected:
 private:
     QWidget* buildPage(UnificaModel::Page page);
     void showModel();
-    void showLines();
 
     UnificaModel model_;
     QTabWidget* pages_ = nullptr;
     std::array<std::array<TableChoiceBox*, 2>, 3> boxes_{};
     std::array<ui::TouchButton*, 3> accept_{};
     std::array<ui::NumericKeypad*, 3> keypads_{};
-    QScrollArea* lineList_ = nullptr;
-    QVBoxLayout* lineRows_ = nullptr;
-    struct LineWidgets {
-        QWidget* row = nullptr;
-        ui::TouchButton* text = nullptr;
-        QLabel* picked = nullptr;
-    };
-    std::vector<LineWidgets> lineWidgets_;
+    LinePickList* lineList_ = nullptr;
 };
 
 }  // namespace korban::sales

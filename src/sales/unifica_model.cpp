@@ -81,7 +81,7 @@ void UnificaModel::setNumber(Page page, Which which, const QString& text) {
         c.label = textsOf(page, which).emptied;
     }
     if (page == Page::Lines && which == Which::First && c.zone == 0) {
-        lines_.clear();
+        picker_.clear();
         linesTicket_ = 0;
     }
     notify();
@@ -146,7 +146,7 @@ bool UnificaModel::check(Page page) {
         }
     } else if (page == Page::Lines) {
         const bool anyPicked =
-            std::any_of(lines_.begin(), lines_.end(), [](const LineRow& r) { return !r.picked.isZero(); });
+            picker_.any();
         if (ticketA == 0) messages_.warning(texts::kValuesTitle, texts::kOriginNotOpen);
         else if (a == b) messages_.warning(texts::kValuesTitle, texts::kSameValues);
         else if (ticketA != linesTicket_) {
@@ -206,7 +206,7 @@ bool UnificaModel::accept(Page page) {
         else if (page == Page::Move)
             result = moves_.move(ref(page, Which::First), checked_[0], ref(page, Which::Second));
         else
-            result = moves_.moveLines(ref(page, Which::First), checked_[0], picks(), ref(page, Which::Second));
+            result = moves_.moveLines(ref(page, Which::First), checked_[0], picker_.picks(), ref(page, Which::Second));
     } catch (const std::exception&) {
         result.refusal = TableMoves::Refusal::Failed;
     }
@@ -228,43 +228,26 @@ namespace korban::sales {
 
 // The rows of the origin's open sale, nothing picked.
 void UnificaModel::loadLines() {
-    lines_.clear();
+    picker_.clear();
     linesTicket_ = 0;
     const Choice& origin = choice(Page::Lines, Which::First);
     if (origin.zone == 0) return;
     const TableSeen seen = moves_.seen(ref(Page::Lines, Which::First));
     linesTicket_ = seen.openTicket();
     if (linesTicket_ == 0) return;
-    for (const TableMoves::SaleLine& l : moves_.saleLines(linesTicket_))
-        lines_.push_back({l.line, QString::fromStdString(l.description), l.quantity, l.amount, data::Money(), l.marked});
+    picker_.load(moves_.saleLines(linesTicket_), [](const TableMoves::SaleLine&) { return true; });
 }
 
 void UnificaModel::pick(int row, int delta) {
-    if (row < 0 || row >= static_cast<int>(lines_.size())) return;
-    LineRow& r = lines_[static_cast<std::size_t>(row)];
-    const data::Money size = r.quantity.units() < 0 ? -r.quantity : r.quantity;
-    data::Money next = r.picked + data::Money::whole(delta);
-    if (next.units() < 0) next = data::Money();
-    if (next > size) next = size;
-    r.picked = next;
+    if (!picker_.pick(row, delta)) return;
     acceptShown_[index(Page::Lines)] = false;
     notify();
 }
 
 void UnificaModel::pickAll(int row) {
-    if (row < 0 || row >= static_cast<int>(lines_.size())) return;
-    LineRow& r = lines_[static_cast<std::size_t>(row)];
-    const data::Money size = r.quantity.units() < 0 ? -r.quantity : r.quantity;
-    r.picked = r.picked == size ? data::Money() : size;
+    if (!picker_.pickAll(row)) return;
     acceptShown_[index(Page::Lines)] = false;
     notify();
-}
-
-std::vector<LinePick> UnificaModel::picks() const {
-    std::vector<LinePick> out;
-    for (const LineRow& r : lines_)
-        if (!r.picked.isZero()) out.push_back({r.line, r.quantity.units() < 0 ? -r.picked : r.picked});
-    return out;
 }
 
 }  // namespace korban::sales

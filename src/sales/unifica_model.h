@@ -8,6 +8,7 @@
 // workstation took, charged or filled in between is never overwritten.
 #pragma once
 
+#include "line_picker.h"
 #include "table_moves.h"
 
 #include <QString>
@@ -55,15 +56,8 @@ public:
     bool acceptShown(Page page) const { return acceptShown_[index(page)]; }
 
     // "Mover líneas": the lines of the origin table's sale, read when its zone is chosen.
-    struct LineRow {
-        int line = 0;               // N_LINEA
-        QString description;
-        data::Money quantity;       // the line's quantity
-        data::Money amount;         // its IMPORTE_EU
-        data::Money picked;         // how much of it moves (0 .. |quantity|)
-        bool marked = false;        // an invitation, advance or loan (shown in red / blue)
-    };
-    const std::vector<LineRow>& lines() const { return lines_; }
+    using LineRow = LinePicker::Row;
+    const std::vector<LineRow>& lines() const { return picker_.rows(); }
     // One unit more or less of a line (a fraction left over moves whole); all or nothing.
     void pick(int row, int delta);
     void pickAll(int row);
@@ -73,7 +67,6 @@ public:
 private:
     static int index(Page page) { return static_cast<int>(page); }
     void loadLines();
-    std::vector<LinePick> picks() const;
     Choice& at(Page page, Which which);
     TableRef ref(Page page, Which which) const;
     // Shows why a table cannot take part; false when it can.
@@ -89,7 +82,7 @@ private:
     // The tickets the check found, first and second (join) or origin (move, lines).
     std::array<std::int64_t, 2> checked_{};
     std::int64_t linesTicket_ = 0;   // the sale the rows were read from
-    std::vector<LineRow> lines_;
+    LinePicker picker_;
 };
 
 }  // namespace korban::sales
