@@ -14,8 +14,7 @@ namespace korban::fiscal {
 
 namespace {
 
-// The chain lock: one byte far past the data and past the store's own guard bytes.
-constexpr std::uint64_t kChainLock = store::File::kOpenGuard + 64;
+constexpr std::uint64_t kChainLock = kChainLockByte;
 
 const std::vector<std::string>& chainFields() {
     static const std::vector<std::string> fields = {
@@ -250,6 +249,15 @@ std::vector<ChainEntry> FiscalChain::findBySerie(std::string_view numSerie, bool
     }
     std::sort(out.begin(), out.end(), [](const ChainEntry& a, const ChainEntry& b) { return a.position < b.position; });
     return out;
+}
+
+bool SetByteLock(int fd, std::uint64_t at, bool lock) {
+    struct flock fl{};
+    fl.l_type = lock ? F_WRLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(at);
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
 void FiscalChain::lock() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "fiscal/record.h"
+#include "store/file_io.h"
 #include "store/tzdbf.h"
 
 #include <chrono>
@@ -61,6 +62,13 @@ struct HeadCheck {
     bool clockBehind = false;      // this clock is more than a minute before the head's time
     std::string headTime;
 };
+
+// The bytes of the chain's table that order its users: one byte far past the data and past the
+// store's own guard bytes for the chain lock (making a record), the next for the one sender.
+inline constexpr std::uint64_t kChainLockByte = store::File::kOpenGuard + 64;
+inline constexpr std::uint64_t kSenderLockByte = store::File::kOpenGuard + 65;
+// Takes (without waiting) or releases the write lock of one byte of an open file description.
+bool SetByteLock(int fd, std::uint64_t at, bool lock);
 
 class FiscalChain {
 public:

@@ -17,6 +17,19 @@ std::string IsoDate(store::Date d) {
 
 }  // namespace
 
+bool NeedsRecord(const FiscalSettings& settings, store::TTzDbf& header) {
+    const std::string situation = header.FieldByName("SITUACION").AsString();
+    if (situation != "C" && situation != "I") return false;
+    const TicketDocument ticket = TicketFromSaleHeader(header);
+    if (ticket.total.isZero()) return false;
+    const std::string& since = settings.activeSince;
+    if (since.empty() || ticket.date.isBlank()) return true;
+    const std::string day = IsoDate(ticket.date);
+    std::string hour = header.FieldByName("HORA").AsString();
+    while (!hour.empty() && hour.back() == ' ') hour.pop_back();
+    return day + " " + hour >= since;
+}
+
 int RecoverUnrecordedSales(const data::TDM_TABLAS& tables, int year, Verifactu& verifactu, int quietStreak) {
     if (!verifactu.enabled()) return 0;
     std::unique_ptr<store::TTzDbf> headers = tables.YearReader("TB_CDTO_CAB", year);
@@ -25,8 +38,7 @@ int RecoverUnrecordedSales(const data::TDM_TABLAS& tables, int year, Verifactu& 
     // Sales charged before the records were turned on were printed without a QR and must never
     // get one now: the owner turning the records on in July would otherwise send the whole
     // half year to the agency as if it were issued today.
-    const std::string since = verifactu.settings().activeSince;
-    const std::string sinceDay = since.substr(0, 10);
+    const std::string sinceDay = verifactu.settings().activeSince.substr(0, 10);
     int issued = 0, streak = 0;
     try {
         headers->Open();
@@ -36,13 +48,9 @@ int RecoverUnrecordedSales(const data::TDM_TABLAS& tables, int year, Verifactu& 
             if (situation != "C" && situation != "I") continue;
             const TicketDocument ticket = TicketFromSaleHeader(*headers);
             if (ticket.total.isZero()) continue;
-            if (!since.empty() && !ticket.date.isBlank()) {
-                const std::string day = IsoDate(ticket.date);
-                if (day < sinceDay) break;   // the walk is past the day the records began
-                std::string hour = headers->FieldByName("HORA").AsString();
-                while (!hour.empty() && hour.back() == ' ') hour.pop_back();
-                if (day + " " + hour < since) continue;
-            }
+            // The walk is past the day the records began.
+            if (!sinceDay.empty() && !ticket.date.isBlank() && IsoDate(ticket.date) < sinceDay) break;
+            if (!NeedsRecord(verifactu.settings(), *headers)) continue;
             if (verifactu.ticketRecord(ticket).record) {
                 ++streak;
                 continue;

@@ -12,6 +12,11 @@ class TDM_TABLAS;
 
 namespace korban::fiscal {
 
+// A charged sale (the current record of a sale header handle) that needs a record: charged ("C"
+// or "I"), something sold, and opened once the records were on (a sale charged before then was
+// printed without a QR and must never get one).
+bool NeedsRecord(const FiscalSettings& settings, store::TTzDbf& header);
+
 // Walks `year`'s sale headers from the newest back and stops after `quietStreak` charged sales
 // in a row that have their record. Returns how many records it generated. Throws ChainError.
 int RecoverUnrecordedSales(const data::TDM_TABLAS& tables, int year, Verifactu& verifactu, int quietStreak = 200);

@@ -16,19 +16,10 @@ namespace korban::fiscal {
 namespace {
 
 // One sender at a time: a byte beside the chain lock.
-constexpr std::uint64_t kSenderLock = store::File::kOpenGuard + 65;
+constexpr std::uint64_t kSenderLock = kSenderLockByte;
 constexpr const char* kStateFile = "verifactu.env";
 constexpr int kLateSeconds = 240;
 constexpr int kMaxRetrySeconds = 3600;
-
-bool setLock(int fd, short type) {
-    struct flock fl{};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(kSenderLock);
-    fl.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
 
 std::string key(const std::string& numSerie, const std::string& date, bool cancellation) {
     return numSerie + "|" + date + (cancellation ? "|N" : "|A");
@@ -100,12 +91,12 @@ void Sender::saveState(const SenderState& s) const {
 bool Sender::tryLock() {
     chain_.open();
     if (lockFd_ < 0) lockFd_ = ::open(chain_.path().c_str(), O_RDWR | O_CLOEXEC);
-    return lockFd_ >= 0 && setLock(lockFd_, F_WRLCK);
+    return lockFd_ >= 0 && SetByteLock(lockFd_, kSenderLock, true);
 }
 
 void Sender::unlock() {
     if (lockFd_ >= 0) {
-        setLock(lockFd_, F_UNLCK);
+        SetByteLock(lockFd_, kSenderLock, false);
         ::close(lockFd_);
         lockFd_ = -1;
     }

@@ -1,6 +1,7 @@
 #include "fiscal/settings_model.h"
 
 #include "fiscal/chain.h"
+#include "fiscal/chain_archive.h"
 #include "fiscal/transport.h"
 #include "ui/message_service.h"
 
@@ -48,6 +49,19 @@ std::string VerifactuSettingsModel::installation() const { return stored_.system
 bool VerifactuSettingsModel::refuse(const std::string& text) {
     messages_.error(QString::fromUtf8(kTitle), QString::fromStdString(text));
     return false;
+}
+
+bool VerifactuSettingsModel::archiveTestChain() {
+    const QString title = QString::fromUtf8(kTitle);
+    if (!messages_.askYesNo(title, QStringLiteral(
+            "Se va a archivar la cadena de registros de pruebas (los ficheros verifactu.dbf, .dbt, .mdx y .env) en "
+            "una carpeta fechada de la carpeta de datos, para poder pasar al entorno de producción.\r"
+            "Antes, cierre KORBAN en todos los demás puestos.\r¿Archivar la cadena de pruebas?")))
+        return false;
+    const ArchiveResult result = ArchiveTestChain(dataFolder_, clock());
+    if (!result.done) return refuse(result.message);
+    messages_.information(title, QString::fromStdString(result.message));
+    return true;
 }
 
 bool VerifactuSettingsModel::accept() {

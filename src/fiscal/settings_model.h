@@ -2,6 +2,7 @@
 // they are accepted, and the store. Tests drive it directly; TF_Verifactu only shows it.
 #pragma once
 
+#include "fiscal/chain.h"
 #include "fiscal/settings.h"
 
 #include <string>
@@ -26,6 +27,12 @@ public:
 
     // Checks and stores; false (with a message, nothing stored) when something is wrong.
     bool accept();
+
+    // "Archivar cadena de pruebas": after the owner confirms (every other workstation closed),
+    // the test chain moves to a dated folder (ArchiveTestChain), so the environment can then
+    // be switched to production. True when it was archived; every outcome is said.
+    bool archiveTestChain();
+    TimeSource clock = SystemLocalTime;
 
 private:
     bool refuse(const std::string& text);

@@ -101,7 +101,13 @@ TF_Verifactu::TF_Verifactu(const std::string& dataFolder, int year, ui::MessageS
     cancel->setObjectName("btn_cancelar");
     cancel->setAccessibleName(QStringLiteral("Cancelar"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* archive = new ui::TouchButton(QStringLiteral("Archivar pruebas"), this);
+    archive->setObjectName("btn_archivar");
+    archive->setAccessibleName(QStringLiteral("Archivar la cadena de pruebas"));
+    archive->setToolTip(QStringLiteral("Archivar la cadena de registros de pruebas antes de pasar a producción"));
+    connect(archive, &QPushButton::clicked, this, [this] { model_.archiveTestChain(); });
     buttons->addWidget(keys);
+    buttons->addWidget(archive);
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);

@@ -3,7 +3,9 @@
 // every rule is in the model.
 #pragma once
 
+#ifndef Q_MOC_RUN
 #include "fiscal/settings_model.h"
+#endif
 
 #include <QDialog>
 

@@ -78,6 +78,14 @@ public:
         return {};
     }
     virtual void issue(data::TDM_TABLAS& tables, const IssuedSale& sale) = 0;
+    // The sale current in TB_CDTO_CAB is about to print ("Ticket", or after its charge): a
+    // charged sale that should have a record and has none is given it now, the way the repair
+    // does. Empty when it may print; otherwise why not (nothing prints: a ticket never prints
+    // without the QR of the record it should carry).
+    virtual std::string beforePrint(data::TDM_TABLAS& tables) {
+        (void)tables;
+        return {};
+    }
     // At the terminal's start, after the cut-off charges are repaired: sales left charged
     // without their record (a counter sale cut off by a power cut) are given it.
     virtual void recover(data::TDM_TABLAS& tables) { (void)tables; }

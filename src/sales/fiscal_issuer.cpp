@@ -35,6 +35,24 @@ void FiscalIssuer::issue(data::TDM_TABLAS& tables, const IssuedSale&) {
     if (!result.alarm.empty()) messages_.warning(texts::kFiscalTitle, QString::fromStdString(result.alarm));
 }
 
+std::string FiscalIssuer::beforePrint(data::TDM_TABLAS& tables) {
+    store::TTzDbf& header = tables.TB_CDTO_CAB;
+    if (!header.Active() || header.IsEmpty()) return {};
+    const app::WorkstationState& state = workstation_.state();
+    fiscal::IssueResult result;
+    try {
+        fiscal::Verifactu vf(state.data_folder, state.work_year, clock_);
+        if (!vf.enabled() || !fiscal::NeedsRecord(vf.settings(), header)) return {};
+        const fiscal::TicketDocument ticket = fiscal::TicketFromSaleHeader(header);
+        if (vf.ticketRecord(ticket).record) return {};
+        result = vf.issueTicket(ticket);
+    } catch (const fiscal::ChainError& e) {
+        return e.what();
+    }
+    if (!result.alarm.empty()) messages_.warning(texts::kFiscalTitle, QString::fromStdString(result.alarm));
+    return {};
+}
+
 void FiscalIssuer::recover(data::TDM_TABLAS& tables) {
     const app::WorkstationState& state = workstation_.state();
     try {

@@ -31,6 +31,7 @@ public:
     // a head that does not match its hash) as a warning without stopping the sale.
     void issue(data::TDM_TABLAS& tables, const IssuedSale& sale) override;
     void recover(data::TDM_TABLAS& tables) override;
+    std::string beforePrint(data::TDM_TABLAS& tables) override;
 
 private:
     app::Workstation& workstation_;

@@ -1,6 +1,9 @@
 #include "table_panel_widgets.h"
 
+#include "line_pick_list.h"
 #include "table_ops_texts.h"
+
+#include "ui/number_format.h"
 
 #include "ui/touch_button.h"
 #include "ui/touch_keyboard.h"
@@ -9,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -220,6 +224,91 @@ void NotesPanel::showModel() {
     title_->setText(model_.title());
     if (edit_->text() != model_.text()) edit_->setText(model_.text());
     if (isVisible() && !edit_->hasFocus()) edit_->setFocus();
+}
+
+// ---------------------------------------------------------------- dividing the bill
+
+SplitPanel::SplitPanel(SplitModel& model, double scale, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName("pn_dividir");
+    setAccessibleName(texts::kSplitTitle);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 4, 6, 4);
+    column->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    top->addWidget(text(texts::kSplitTitle, QStringLiteral("lb_dividir_titulo"), 15 * scale, true, this));
+    heading_ = text(QString(), QStringLiteral("lb_dividir"), 12 * scale, false, this);
+    top->addWidget(heading_, 1, Qt::AlignRight);
+    column->addLayout(top);
+
+    auto* modes = new QHBoxLayout;
+    linesMode_ = button(texts::kSplitLines, QStringLiteral("btn_dividir_lineas"), texts::kSplitLines, scale, this);
+    evenMode_ = button(texts::kSplitEven, QStringLiteral("btn_dividir_partes"), texts::kSplitEven, scale, this);
+    for (auto* b : {linesMode_, evenMode_}) {
+        b->setCheckable(true);
+        modes->addWidget(b, 1);
+    }
+    connect(linesMode_, &QPushButton::clicked, this, [this] { model_.setMode(SplitModel::Mode::Lines); });
+    connect(evenMode_, &QPushButton::clicked, this, [this] { model_.setMode(SplitModel::Mode::Even); });
+    column->addLayout(modes);
+
+    pages_ = new QStackedWidget(this);
+    lines_ = new LinePickList(QStringLiteral("Cobrar entera: "), pages_);
+    lines_->setObjectName("lista_dividir");
+    connect(lines_, &LinePickList::pickAllRequested, this, [this](int row) { model_.pickAll(row); });
+    connect(lines_, &LinePickList::pickRequested, this, [this](int row, int delta) { model_.pick(row, delta); });
+    pages_->addWidget(lines_);
+    auto* even = new QWidget(pages_);
+    auto* evenColumn = new QVBoxLayout(even);
+    auto* counter = new QHBoxLayout;
+    auto* fewer = button(QStringLiteral("−"), QStringLiteral("btn_partes_menos"), QStringLiteral("Una parte menos"), scale, even);
+    auto* more = button(QStringLiteral("+"), QStringLiteral("btn_partes_mas"), QStringLiteral("Una parte más"), scale, even);
+    for (auto* b : {fewer, more}) b->setFixedSize(static_cast<int>(72 * scale), static_cast<int>(64 * scale));
+    parts_ = text(QString(), QStringLiteral("lb_partes"), 20 * scale, true, even);
+    parts_->setAlignment(Qt::AlignCenter);
+    parts_->setMinimumWidth(static_cast<int>(160 * scale));
+    connect(fewer, &QPushButton::clicked, this, [this] { model_.changeParts(-1); });
+    connect(more, &QPushButton::clicked, this, [this] { model_.changeParts(+1); });
+    counter->addStretch(1);
+    counter->addWidget(fewer);
+    counter->addWidget(parts_);
+    counter->addWidget(more);
+    counter->addStretch(1);
+    evenColumn->addStretch(1);
+    evenColumn->addLayout(counter);
+    QLabel* help = text(QStringLiteral("Cada parte se cobra como un ticket propio y el resto sigue en la mesa.\n"
+                                       "Si los céntimos no se reparten por igual, las primeras partes pagan uno más.\n"
+                                       "Para la parte siguiente, divida lo que queda entre las partes que faltan."),
+                        QStringLiteral("lb_ayuda_partes"), 10 * scale, false, even);
+    help->setAlignment(Qt::AlignCenter);
+    help->setWordWrap(true);
+    evenColumn->addWidget(help);
+    evenColumn->addStretch(1);
+    pages_->addWidget(even);
+    column->addWidget(pages_, 1);
+
+    auto* bottom = new QHBoxLayout;
+    amount_ = text(QString(), QStringLiteral("lb_importe_parte"), 16 * scale, true, this);
+    amount_->setAccessibleName(QStringLiteral("Importe de la parte"));
+    bottom->addWidget(amount_, 1);
+    auto* charge = button(texts::kSplitCharge, QStringLiteral("btn_cobrar_parte"), texts::kSplitCharge, scale, this);
+    auto* cancel = button(QStringLiteral("Cancelar"), QStringLiteral("btn_cancelar_division"), QStringLiteral("Cancelar"), scale, this);
+    for (auto* b : {charge, cancel}) b->setMinimumWidth(static_cast<int>(150 * scale));
+    connect(charge, &QPushButton::clicked, this, [this] { model_.accept(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { model_.cancel(); });
+    bottom->addWidget(charge);
+    bottom->addWidget(cancel);
+    column->addLayout(bottom);
+}
+
+void SplitPanel::showModel() {
+    const bool lines = model_.mode() == SplitModel::Mode::Lines;
+    heading_->setText(model_.heading());
+    linesMode_->setChecked(lines);
+    evenMode_->setChecked(!lines);
+    pages_->setCurrentIndex(lines ? 0 : 1);
+    lines_->showRows(model_.lines());
+    parts_->setText(texts::splitParts(model_.parts()));
+    amount_->setText(texts::splitAmount(ui::formatN(model_.amount().toDouble()).trimmed()));
 }
 
 }  // namespace korban::sales

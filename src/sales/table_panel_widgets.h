@@ -1,11 +1,13 @@
 // The widgets of the terminal's side panels over a table: AdvancePanel (PN_ANTICIPO, the
-// "Anticipos" and "Prestamos" pages with the sale's figures, the amount box and its keypad)
-// and NotesPanel (pn_notas, the note box with a full keyboard and the note and reservation
-// buttons). Thin widgets over AdvanceModel and NotesModel: they forward touches and show what
-// the models hold. Owned by Tf_vtdo_t.
+// "Anticipos" and "Prestamos" pages with the sale's figures, the amount box and its keypad),
+// NotesPanel (pn_notas, the note box with a full keyboard and the note and reservation
+// buttons) and SplitPanel (pn_dividir, "Dividir cuenta": the lines to choose or the number of
+// equal parts, and what the part amounts to). Thin widgets over AdvanceModel, NotesModel and
+// SplitModel: they forward touches and show what the models hold. Owned by Tf_vtdo_t.
 #pragma once
 
 #ifndef Q_MOC_RUN
+#include "split_model.h"
 #include "table_panels.h"
 #endif
 
@@ -16,6 +18,7 @@
 
 class QLabel;
 class QLineEdit;
+class QStackedWidget;
 class QTabWidget;
 
 namespace korban::ui {
@@ -53,6 +56,25 @@ private:
     NotesModel& model_;
     QLabel* title_ = nullptr;
     QLineEdit* edit_ = nullptr;
+};
+
+class LinePickList;
+
+class SplitPanel : public QWidget {
+    Q_OBJECT
+public:
+    SplitPanel(SplitModel& model, double scale, QWidget* parent = nullptr);
+    void showModel();
+
+private:
+    SplitModel& model_;
+    QLabel* heading_ = nullptr;
+    QLabel* parts_ = nullptr;
+    QLabel* amount_ = nullptr;
+    ui::TouchButton* linesMode_ = nullptr;
+    ui::TouchButton* evenMode_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    LinePickList* lines_ = nullptr;
 };
 
 }  // namespace korban::sales

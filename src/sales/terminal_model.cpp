@@ -68,6 +68,12 @@ std::unique_ptr<devices::Devices> TerminalModel::makeDevices() {
 }
 
 devices::TicketOutcome TerminalModel::printTicket() {
+    if (TicketIssuer* issuer = charge_->store().issuer) {
+        if (const std::string why = issuer->beforePrint(tables_); !why.empty()) {
+            messages().error(texts::kFiscalTitle, texts::ticketWithoutRecord(ticketNumber(), QString::fromStdString(why)));
+            return devices::TicketOutcome::Nothing;
+        }
+    }
     return makeDevices()->tickets().printCurrentSale(tables_, state());
 }
 

@@ -74,6 +74,13 @@ inline QString ticketNotIssued(std::int64_t ticket, const QString& why) {
         .arg(ticket)
         .arg(why);
 }
+inline QString ticketWithoutRecord(std::int64_t ticket, const QString& why) {
+    return QStringLiteral("La venta %1 no tiene su registro fiscal y no se ha podido generar ahora:\r%2\r"
+                          "El ticket no se imprime sin su código QR. Vuelva a pulsar «Ticket» cuando se haya "
+                          "resuelto.")
+        .arg(ticket)
+        .arg(why);
+}
 inline QString fiscalRecovered(int count) {
     if (count == 1)
         return QStringLiteral("Se ha generado el registro fiscal de una venta que quedó cobrada sin él (un corte de "

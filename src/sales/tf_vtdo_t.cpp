@@ -1,6 +1,7 @@
 #include "tf_vtdo_t.h"
 
 #include "charge_panels.h"
+#include "split_model.h"
 #include "table_panel_widgets.h"
 #include "picture_grid.h"
 #include "terminal_texts.h"
@@ -513,6 +514,11 @@ QWidget* Tf_vtdo_t::buildOrderScreen() {
     static_cast<QLabel*>(chargeRow->itemAt(0)->widget())->setText(QStringLiteral("Entregado :"));
     chargeRow->addWidget(entrega);
     chargeRow->addWidget(change_, 1);
+    // Customers who pay separately: the part one of them pays becomes a ticket of its own.
+    auto* split = makeButton(QStringLiteral("Dividir"), "btn_dividir", charge_, QStringLiteral("Dividir la cuenta"));
+    split->setMinimumSize(static_cast<int>(96 * scale_), 48);
+    connect(split, &QPushButton::clicked, this, [this] { model_->split().open(); });
+    chargeRow->addWidget(split);
     left->addWidget(charge_);
     lines_ = new ui::RecordGrid(screen);
     lines_->setObjectName("P_Datos");
@@ -623,6 +629,8 @@ void Tf_vtdo_t::buildChargePanels() {
     notesPanel_ = new NotesPanel(model_->notes(), scale_, this);
     middle_->addWidget(advancePanel_);
     middle_->addWidget(notesPanel_);
+    splitPanel_ = new SplitPanel(model_->split(), scale_, this);
+    middle_->addWidget(splitPanel_);
 }
 
 // ---------------------------------------------------------------- showing the model
@@ -636,6 +644,7 @@ void Tf_vtdo_t::showModel() {
     QWidget* shown = m.waiterPanel()            ? waiterPanel_
                      : m.advance().shown()      ? static_cast<QWidget*>(advancePanel_)
                      : m.notes().shown()        ? static_cast<QWidget*>(notesPanel_)
+                     : m.split().shown()        ? static_cast<QWidget*>(splitPanel_)
                      : charge.pendingPanel()    ? static_cast<QWidget*>(pendingPanel_)
                      : charge.paymentPanel()    ? static_cast<QWidget*>(paymentPanel_)
                      : order                    ? orderScreen_
@@ -645,6 +654,7 @@ void Tf_vtdo_t::showModel() {
     paymentPanel_->showModel();
     advancePanel_->showModel();
     notesPanel_->showModel();
+    if (m.split().shown()) splitPanel_->showModel();
     pendingPanel_->showModel(ui::formatN(charge.dueNow().toDouble()), m.entrega());
     if (pendingShown && isActiveWindow()) pendingPanel_->clientEdit()->setFocus();
     statusPanels_[2]->setText(charge.lastCharge());
@@ -717,6 +727,7 @@ void Tf_vtdo_t::showButtons() {
     button("btn_salir")->setVisible(tables);
     button("btn_supr")->setEnabled(m.deleteAllowed());
     button("btn_libre")->setVisible(m.freePriceShown());
+    button("btn_dividir")->setVisible(m.split().available());
 }
 
 void Tf_vtdo_t::showEdits() {

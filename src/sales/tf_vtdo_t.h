@@ -32,6 +32,7 @@ namespace korban::sales {
 
 class AdvancePanel;
 class NotesPanel;
+class SplitPanel;
 class PaymentPanel;
 class PendingPanel;
 class PictureGrid;
@@ -57,6 +58,7 @@ public:
     PendingPanel* pendingPanel() const { return pendingPanel_; }
     AdvancePanel* advancePanel() const { return advancePanel_; }
     NotesPanel* notesPanel() const { return notesPanel_; }
+    SplitPanel* splitPanel() const { return splitPanel_; }
     QLineEdit* edit(Field field) const;
     ui::TouchButton* button(const QString& objectName) const;
     QTabWidget* zoneTabs() const { return zones_; }
@@ -107,6 +109,7 @@ private:
     PendingPanel* pendingPanel_ = nullptr;
     AdvancePanel* advancePanel_ = nullptr;
     NotesPanel* notesPanel_ = nullptr;
+    SplitPanel* splitPanel_ = nullptr;
     QWidget* charge_ = nullptr;
     QTabWidget* zones_ = nullptr;
     std::map<int, ZoneGrid*> zoneGrids_;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -190,4 +191,63 @@ TEST(Declaration, HoldsTheItemsInOrder) {
         at = found;
     }
     EXPECT_NE(DeclarationText(FiscalSettings{}).find("(pendiente de completar)"), std::string::npos);
+}
+
+// The test chain leaves the data folder for a dated folder of its own (never over an earlier
+// one), only with the owner's yes, never while another workstation has it open, never in
+// production; the settings stay, and production can then be chosen.
+TEST_F(SettingsWindow, TheTestChainIsArchivedBeforeProduction) {
+    namespace fs = std::filesystem;
+    const fs::path data(folder.folder());
+    VerifactuSettingsModel on = model();
+    on.values().enabled = true;
+    ASSERT_TRUE(on.accept()) << lastMessage();
+    const auto fixed = [] {
+        korban::fiscal::LocalTime t;
+        t.year = 2026, t.month = 3, t.day = 14, t.hour = 10, t.minute = 15, t.second = 0;
+        return t;
+    };
+    const auto archive = [&](bool yes = true) {
+        VerifactuSettingsModel m = model();
+        m.clock = fixed;
+        messages.scriptAnswer(yes ? korban::ui::MessageAnswer::Yes : korban::ui::MessageAnswer::No);
+        return m.archiveTestChain();
+    };
+    Verifactu(folder.folder(), 2026).issueTicket(ticket(1, "10.00", "1.00", "11.00"));
+
+    EXPECT_FALSE(archive(false)) << "the owner said no";
+    EXPECT_TRUE(fs::exists(data / "verifactu.dbf"));
+    {
+        FiscalChain other(folder.folder());
+        other.open();
+        EXPECT_FALSE(archive());
+        EXPECT_NE(lastMessage().find("Otro puesto tiene abierta la cadena"), std::string::npos) << lastMessage();
+        EXPECT_TRUE(fs::exists(data / "verifactu.dbf"));
+    }
+    ASSERT_TRUE(archive()) << lastMessage();
+    EXPECT_NE(lastMessage().find("verifactu-pruebas-20260314-101500"), std::string::npos) << lastMessage();
+    const fs::path first = data / "verifactu-pruebas-20260314-101500";
+    for (const char* name : {"verifactu.dbf", "verifactu.dbt", "verifactu.mdx"}) {
+        EXPECT_TRUE(fs::exists(first / name)) << name;
+        EXPECT_FALSE(fs::exists(data / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(data / "verifactu.ini")) << "the settings stay";
+    FiscalChain archived((first / "").string());
+    EXPECT_TRUE(VerifyChain(archived, true).sound()) << "the archive is a whole chain";
+    EXPECT_FALSE(archive());
+    EXPECT_NE(lastMessage().find("No hay cadena"), std::string::npos) << lastMessage();
+
+    // Tried again the same second: a folder of its own.
+    Verifactu(folder.folder(), 2026).issueTicket(ticket(2, "10.00", "1.00", "11.00"));
+    ASSERT_TRUE(archive()) << lastMessage();
+    EXPECT_TRUE(fs::exists(data / "verifactu-pruebas-20260314-101500-2" / "verifactu.dbf"));
+    EXPECT_TRUE(fs::exists(first / "verifactu.dbf"));
+
+    VerifactuSettingsModel production = model();
+    production.values().environment = Environment::Production;
+    ASSERT_TRUE(production.accept()) << lastMessage();
+    Verifactu(folder.folder(), 2026).issueTicket(ticket(3, "10.00", "1.00", "11.00"));
+    EXPECT_FALSE(archive());
+    EXPECT_NE(lastMessage().find("entorno de producción"), std::string::npos) << lastMessage();
+    EXPECT_TRUE(fs::exists(data / "verifactu.dbf")) << "real records are never archived away";
 }

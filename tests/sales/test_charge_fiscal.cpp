@@ -251,3 +251,54 @@ TEST_F(ChargeFiscal, TheStartGivesTheirRecordOnlyToSalesChargedSinceTheRecordsBe
     ASSERT_EQ(said.size(), 1);
     EXPECT_THAT(said[0].toStdString(), HasSubstr("Se ha generado el registro fiscal de una venta"));
 }
+
+// "Ticket" on a charged sale that has no record: the record is made first, as the repair makes
+// it, and the ticket prints with its QR; when it cannot be made nothing prints. A sale charged
+// before the records were turned on prints as it did then, without a record or a QR.
+TEST_F(ChargeFiscal, AReprintMakesTheMissingRecordFirstOrPrintsNothing) {
+    fiscal::testing::TestClock clock;
+    std::string hour = "12:10:00";
+    sales::FiscalIssuer issuer(workstation, messages, clock.source());
+    moreServices = [&](sales::TerminalServices& s) {
+        s.portWriter = [this] { return std::make_unique<korban::testing::RecordingWriter>(printed, failing); };
+        s.issuer = &issuer;
+        s.timeOfDay = [&] { return hour; };
+    };
+    fiscal::testing::writeSettings(dataFolder(), false);
+    open();
+    const std::int64_t before = sellAmount(1, 4, "10.00");
+    charge(1, 4, "10");
+    fiscal::testing::writeSettings(dataFolder());
+    fiscal::FiscalSettings settings = fiscal::SettingsStore(dataFolder()).load();
+    settings.activeSince = "2026-03-14 13:00:00";
+    ASSERT_TRUE(fiscal::SettingsStore(dataFolder()).save(settings));
+    ticketPrinted();
+
+    ASSERT_TRUE(terminal->positionOnTicket(before));
+    terminal->printTicket();
+    EXPECT_THAT(ticketPrinted(), Not(HasSubstr("QR tributario:")));
+    EXPECT_TRUE(recordsOf(before).empty()) << "charged before the records were on";
+
+    hour = "13:45:10";
+    clock.now.day = 13;
+    const std::int64_t ticket = sellAmount(1, 5, "12.00");
+    charge(1, 5, "12");
+    ASSERT_EQ(sale(ticket, "SITUACION"), "C");
+    ASSERT_TRUE(recordsOf(ticket).empty());
+    shown();
+    ASSERT_TRUE(terminal->positionOnTicket(ticket));
+    terminal->printTicket();
+    EXPECT_TRUE(ticketPrinted().empty()) << "never a ticket without the QR it should carry";
+    const QStringList said = shown();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_THAT(said[0].toStdString(), HasSubstr("VERI*FACTU / La venta " + std::to_string(ticket) +
+                                                 " no tiene su registro fiscal y no se ha podido generar ahora:"));
+
+    clock.now.day = 14;
+    terminal->printTicket();
+    ASSERT_EQ(recordsOf(ticket).size(), 1u);
+    EXPECT_THAT(ticketPrinted(), HasSubstr(qr(serie(ticket), "12.00")));
+    EXPECT_TRUE(shown().isEmpty());
+    terminal->printTicket();
+    EXPECT_EQ(recordsOf(ticket).size(), 1u) << "printed again: the same record";
+}

@@ -3,6 +3,8 @@
 #include "table_ops_shots.h"
 
 #include "sales/table_choice.h"
+#include "sales/charge_model.h"
+#include "sales/split_model.h"
 #include "sales/table_panels.h"
 #include "sales/tf_clave1.h"
 #include "sales/tf_recupera.h"
@@ -103,6 +105,26 @@ void TableOpsShots(sales::Tf_vtdo_t& terminal, bool large, const QString& out) {
         t.notes().setText(QStringLiteral("CUMPLEAÑOS"));
         inTerminal(QStringLiteral("notas"));
         t.notes().cancel();
+    }
+    // "Dividir cuenta" over table 2's amount due: two beers and a line chosen, then one of three
+    // equal parts. The table is given back open afterwards, as it was.
+    t.closeClick();
+    t.touchTable(1, 2);
+    if (t.split().available()) {
+        const std::int64_t ticket = t.ticketNumber();
+        t.split().open();
+        t.split().pick(0, +1);
+        t.split().pick(0, +1);
+        if (t.split().lines().size() > 1) t.split().pickAll(1);
+        inTerminal(QStringLiteral("dividir-lineas"));
+        t.split().setMode(sales::SplitModel::Mode::Even);
+        t.split().changeParts(+1);
+        inTerminal(QStringLiteral("dividir-partes"));
+        t.split().cancel();
+        inTerminal(QStringLiteral("dividir-boton"));
+        t.charging().escape();
+        t.states().storeSale(1, 2, ticket);
+        t.refresh();
     }
     {
         app::WorkstationState& s = const_cast<app::WorkstationState&>(t.state());
