@@ -47,7 +47,7 @@ void LinePickList::showRows(const std::vector<LinePicker::Row>& lines) {
             r.plus = new ui::TouchButton(QStringLiteral("+"), r.row);
             r.plus->setObjectName(QStringLiteral("linea_mas_%1").arg(i + 1));
             r.plus->setAccessibleName(QStringLiteral("Una unidad más"));
-            for (auto* b : {r.minus, r.plus}) b->setFixedSize(56, 48);
+            for (auto* b : {r.minus, r.plus}) b->setFixedSize(56, 56);
             const int index = static_cast<int>(i);
             connect(r.text, &QPushButton::clicked, this, [this, index] { emit pickAllRequested(index); });
             connect(r.minus, &QPushButton::clicked, this, [this, index] { emit pickRequested(index, -1); });
@@ -56,12 +56,12 @@ void LinePickList::showRows(const std::vector<LinePicker::Row>& lines) {
             h->addWidget(r.minus);
             h->addWidget(r.picked);
             h->addWidget(r.plus);
-            r.row->setFixedHeight(52);
+            r.row->setFixedHeight(60);   // the touch style makes buttons 56 high
             rows_->insertWidget(static_cast<int>(i), r.row);
             widgets_.push_back(r);
         }
         // The list scrolls rather than squeezing its rows below a finger's size.
-        widget()->setMinimumHeight(static_cast<int>(lines.size()) * 56 + 8);
+        widget()->setMinimumHeight(static_cast<int>(lines.size()) * 64 + 8);
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LinePicker::Row& l = lines[i];

@@ -20,6 +20,8 @@
 #include "ui/touch_button.h"
 #include "ui/window_pin.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -516,7 +518,10 @@ QWidget* Tf_vtdo_t::buildOrderScreen() {
     chargeRow->addWidget(change_, 1);
     // Customers who pay separately: the part one of them pays becomes a ticket of its own.
     auto* split = makeButton(QStringLiteral("Dividir"), "btn_dividir", charge_, QStringLiteral("Dividir la cuenta"));
-    split->setMinimumSize(static_cast<int>(96 * scale_), 48);
+    // Its caption whole: the amount box gives way (ten characters still fit).
+    entrega->setMaximumWidth(static_cast<int>(130 * scale_));
+    split->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    split->setMinimumSize(std::max(static_cast<int>(96 * scale_), split->sizeHint().width() + 16), 48);
     connect(split, &QPushButton::clicked, this, [this] { model_->split().open(); });
     chargeRow->addWidget(split);
     left->addWidget(charge_);

@@ -10,6 +10,7 @@
 #include "fiscal/fiscal_services.h"
 #include "fiscal/verifactu.h"
 #include "sales/fiscal_issuer.h"
+#include "sales/split_model.h"
 
 #include <gmock/gmock.h>
 
@@ -301,4 +302,27 @@ TEST_F(ChargeFiscal, AReprintMakesTheMissingRecordFirstOrPrintsNothing) {
     EXPECT_TRUE(shown().isEmpty());
     terminal->printTicket();
     EXPECT_EQ(recordsOf(ticket).size(), 1u) << "printed again: the same record";
+}
+
+// A split bill's part is charged through the same charge: its own F2 with its own amount and
+// QR; the rest gets its own when the table is charged.
+TEST_F(ChargeFiscal, ASplitBillsPartHasItsOwnRecord) {
+    open();
+    const std::int64_t table = sellAmount(1, 5, "20.00");
+    terminal->closeClick();
+    terminal->touchTable(1, 5);
+    terminal->split().open();
+    terminal->split().setMode(sales::SplitModel::Mode::Even);
+    ASSERT_TRUE(terminal->split().accept());
+    const std::int64_t part = terminal->ticketNumber();
+    terminal->setFieldText(sales::Field::Entrega, QStringLiteral("10"));
+    terminal->key(sales::Key::Final);
+    ASSERT_EQ(recordsOf(part).size(), 1u);
+    EXPECT_EQ(recordsOf(part)[0].record.importeTotal, "10.00");
+    EXPECT_THAT(ticketPrinted(), HasSubstr(qr(serie(part), "10.00")));
+    EXPECT_TRUE(recordsOf(table).empty()) << "the rest is still open on the table";
+    charge(1, 5, "10");
+    ASSERT_EQ(recordsOf(table).size(), 1u);
+    EXPECT_EQ(recordsOf(table)[0].record.importeTotal, "10.00");
+    EXPECT_TRUE(verify().sound());
 }

@@ -294,3 +294,50 @@ TEST(Calculator, FourOperationsAndClear) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Dividir" beside the tendered amount opens the split panel over the order screen; a line
+// touched is the part, "Cobrar parte" puts its amount to be charged, and the rest stays.
+TEST_F(TerminalWindow, TheSplitPanelChargesAPartAndTheRestStaysOnTheTable) {
+    for (bool large : {false, true}) {
+        SCOPED_TRACE(large ? "1024" : "800");
+        sales::Tf_vtdo_t& f = show(large);
+        const int table = large ? 6 : 5;
+        click(f.zoneGrid(1)->button(table));
+        click(articleButton(QStringLiteral("Tapas"), QStringLiteral("Tortilla")));
+        click(articleButton(QStringLiteral("Cervezas"), QStringLiteral("Caña")));
+        click(f.button("btn_final"));
+        EXPECT_FALSE(f.button("btn_dividir")->isVisibleTo(&f)) << "only while a table's amount waits";
+        click(f.button("btn_cerrar"));
+        click(f.zoneGrid(1)->button(table));
+        ASSERT_TRUE(f.button("btn_dividir")->isVisibleTo(&f));
+        click(f.button("btn_dividir"));
+        QWidget* panel = f.findChild<QWidget*>("pn_dividir");
+        ASSERT_TRUE(panel && panel->isVisible());
+        for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(panel)) continue;
+            EXPECT_FALSE(b->accessibleName().isEmpty()) << qPrintable(b->objectName());
+            EXPECT_GE(b->height(), 48) << qPrintable(b->objectName());
+        }
+        click(panel->findChild<QAbstractButton*>("btn_dividir_partes"));
+        click(panel->findChild<QAbstractButton*>("btn_partes_mas"));
+        EXPECT_EQ(panel->findChild<QLabel*>("lb_partes")->text(), QStringLiteral("3 partes"));
+        click(panel->findChild<QAbstractButton*>("btn_dividir_lineas"));
+        click(panel->findChild<QAbstractButton*>("linea_todo_1"));
+        const QString part = panel->findChild<QLabel*>("lb_importe_parte")->text();
+        EXPECT_TRUE(part.startsWith(QStringLiteral("A cobrar ahora: "))) << qPrintable(part);
+        click(panel->findChild<QAbstractButton*>("btn_cobrar_parte"));
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(QStringLiteral("A cobrar ahora: ") + f.findChild<QLabel*>("total")->text().trimmed() + QStringLiteral(" €"),
+                  part);
+        f.model().setFieldText(Field::Entrega, QStringLiteral("20"));
+        click(f.button("btn_final"));
+        EXPECT_EQ(f.model().screen(), sales::TerminalModel::Screen::Tables);
+        EXPECT_EQ(f.model().states().letter(1, table), "S") << "the rest stays on the table";
+        EXPECT_EQ(f.size(), large ? QSize(1024, 768) : QSize(800, 600));
+        form.reset();
+    }
+}
+
+}  // namespace
