@@ -6,7 +6,8 @@
 // a stale copy of another table's letter. Taking a table (check and mark) is one such step, so
 // two workstations touching the same free table at the same moment can never both take it.
 //
-// Letters: "" or "N" free; "I" being opened (no sale yet); "S" open, idle; "A" open, being served.
+// Letters: "" or "N" free; "I" being opened (no sale yet); "S" open, idle; "A" open, being served;
+// "C" / "D" a charge being stored, "V" a split bill being charged (charge_store.h).
 // Owned by the terminal model; the handles are the data module's, opened by the terminal.
 #pragma once
 

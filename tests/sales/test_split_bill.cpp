@@ -15,6 +15,9 @@
 
 #include <map>
 #include <numeric>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace korban;
 using korban::testing::ChargeTest;
@@ -363,6 +366,54 @@ TEST_F(SplitBill, AnotherWorkstationLeavesALiveSplitAlone) {
     pay(QStringLiteral("20"));
     EXPECT_EQ(field(split, "SITUACION"), "C");
     EXPECT_EQ(letter(1, 7), "S");
+}
+
+// Two processes: a workstation splits table 8 and waits for the money; the other cannot undo
+// it. Killed there, its locks go with it, and the other's repair (a touch, a start) gives the
+// part back.
+TEST_F(SplitBill, AWorkstationKilledWhileThePartWaitsForItsMoneyLeavesItToTheOthersRepair) {
+    const std::int64_t sale = serveTable(8);
+    const Holding before = holding(sale);
+    terminal->close();
+    terminal.reset();
+    for (store::TTzDbf* h : dm->Handles()) h->Close();   // a child must not share our locks
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(out[0]);
+        std::int64_t split = 0;
+        {
+            korban::testing::ChildWorkstation w(folder.folder(), "2", "13:50:00");
+            sales::TerminalModel& t = *w.terminal;
+            t.closeClick();
+            t.touchTable(1, 8);
+            t.split().open();
+            t.split().pickAll(1);
+            if (w.created && t.split().accept()) split = t.ticketNumber();
+            if (write(out[1], &split, sizeof split) != sizeof split) _exit(2);
+            for (;;) pause();   // the waiter counts the money
+        }
+    }
+    close(out[1]);
+    std::int64_t split = 0;
+    ASSERT_EQ(read(out[0], &split, sizeof split), static_cast<ssize_t>(sizeof split));
+    ASSERT_GT(split, sale);
+    open();
+    EXPECT_EQ(letter(1, 8), "V");
+    EXPECT_FALSE(charging().store().repair(1, 8)) << "alive: left alone";
+    EXPECT_EQ(letter(1, 8), "V");
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(charging().store().repair(1, 8));
+    EXPECT_EQ(letter(1, 8), "S");
+    EXPECT_EQ(ticketOn(1, 8), sale);
+    EXPECT_EQ(holding(sale), before);
+    EXPECT_TRUE(holding(split).empty());
+    EXPECT_EQ(field(split, "SITUACION"), "C");
 }
 
 // A workstation stopped before each write of the split and of its charge: after the next
