@@ -109,7 +109,9 @@ TEST(SplitPlans, ChosenQuantitiesTakeTheirShareAndWrongChoicesPlanNothing) {
         SCOPED_TRACE(c.name);
         const sales::SplitPlan plan = sales::PlanPicks(7, lines, c.picks);
         EXPECT_EQ(plan.empty(), c.amount == nullptr);
-        if (c.amount) EXPECT_EQ(plan.amount(), eur(c.amount));
+        if (c.amount) {
+            EXPECT_EQ(plan.amount(), eur(c.amount));
+        }
         EXPECT_EQ(plan.planned.size(), lines.size());
     }
     EXPECT_TRUE(sales::PlanEven(7, lines, 1).empty());
@@ -477,8 +479,10 @@ TEST_F(SplitBill, AStopAtEveryWriteEndsWithEveryLineOnTheTableOrOnTheChargedTick
             expectAddsUp(split);
         } else {
             EXPECT_EQ(rest, before);
-            if (split) EXPECT_TRUE(charged.empty());
-            if (split) EXPECT_TRUE(total(split).isZero());
+            if (split) {
+                EXPECT_TRUE(charged.empty());
+                EXPECT_TRUE(total(split).isZero());
+            }
         }
         expectAddsUp(sale);
         ++n;
