@@ -7,6 +7,7 @@
 #include "cash/till_payments_register.h"
 #include "devices/shell_devices.h"
 #include "fiscal/fiscal_services.h"
+#include "invoicing/budget_form.h"
 #include "invoicing/listing_forms.h"
 #include "maintenance/register_maintenance.h"
 #include "reports/report_forms.h"
@@ -34,6 +35,7 @@ void registerAllForms(app::ShellFormLauncher& launcher) {
     cash::RegisterCashForms(launcher);
     cash::RegisterTillPaymentForms(launcher);
     invoicing::RegisterListingForms(launcher);
+    invoicing::RegisterBudgetForm(launcher);
 }
 
 void registerServices(app::ShellModel& shell, ui::MessageService& messages) {
