@@ -1,8 +1,9 @@
 // korban-listing-shots OUTDIR: seeds a quarter of a bar in a scratch folder, invoices some of
-// its tickets (one invoice annulled), and writes the first page of the sales, invoice and
-// not-invoiced listings as PNG files in OUTDIR. Run under a virtual screen of 800x600
+// its tickets (one invoice annulled), makes a budget, and writes the first page of the sales,
+// invoice and not-invoiced listings and the printed budget as PNG files in OUTDIR. Run under a virtual screen of 800x600
 // (xvfb-run -a -s "-screen 0 800x600x24") it also pictures every window of the listings, on
 // the whole screen as the user sees them (docs/screens).
+#include "invoicing/budget_form.h"
 #include "invoicing/listing_forms.h"
 #include "invoicing/listing_layouts.h"
 
@@ -128,7 +129,38 @@ void listingPages(data::TDM_TABLAS& dm, const invoicing::ListingSettings& settin
     }
 }
 
-void windows(data::TDM_TABLAS& dm, const invoicing::ListingSettings& settings, const QDir& out) {
+invoicing::BudgetSettings budgetSettings(const data::PlainWorkstationState& state) {
+    invoicing::BudgetSettings s;
+    s.catalogue.dataFolder = QString::fromStdString(state.dataFolder().string());
+    s.catalogue.vatRates = {10, 21, 4, 0};
+    s.workDate = kToday;
+    s.workYear = 2026;
+    s.operatorNumber = 2;
+    s.taxRegime = "P";
+    return s;
+}
+
+// A budget for a client: five lines of two tax classes and a 5 % discount; its printed page.
+void budgetPage(data::TDM_TABLAS& dm, const invoicing::BudgetSettings& settings, const QDir& out) {
+    ui::RecordingMessageService quiet;
+    invoicing::BudgetModel budget(dm, settings, quiet);
+    budget.open();
+    budget.newBudget();
+    budget.leaveOperator(QStringLiteral("2"));
+    budget.leaveClient(QStringLiteral("3"));
+    for (auto [quantity, code] : std::vector<std::pair<const char*, int>>{{"40", 23}, {"40", 31}, {"12", 44}, {"6", 52}, {"40", 27}}) {
+        budget.lines().setQuantity(QString::fromLatin1(quantity));
+        budget.lines().enterReference();
+        budget.lines().setQuantity(QString::fromLatin1(quantity));
+        budget.leaveReference(QString::number(code));
+    }
+    budget.escapeLine();
+    budget.leaveDiscount(QStringLiteral("5"));
+    savePage(*budget.printReport(), out.filePath(QStringLiteral("budget.png")));
+}
+
+void windows(data::TDM_TABLAS& dm, const invoicing::ListingSettings& settings, const data::PlainWorkstationState& state,
+             const QDir& out) {
     const QString suffix = QStringLiteral("-%1.png").arg(QGuiApplication::primaryScreen()->size().width());
     ui::RecordingMessageService quiet;
     QWidget desk;
@@ -159,6 +191,21 @@ void windows(data::TDM_TABLAS& dm, const invoicing::ListingSettings& settings, c
         invoicing::TF_IMP_ACDTO1 print(window.model(), &window);
         window.show();
         shootScreen(print, out.filePath(QStringLiteral("tf-imp-acdto1") + suffix));
+    }
+    {
+        invoicing::Tf_ppto form(dm, budgetSettings(state), quiet, &desk);
+        shootScreen(form, out.filePath(QStringLiteral("tf-ppto") + suffix));
+    }
+    {
+        invoicing::Tf_ppto form(dm, budgetSettings(state), quiet, &desk);
+        shootScreen(form, out.filePath(QStringLiteral("tf-ppto-edicion") + suffix), [&] {
+            form.pressKey(Qt::Key_F4);
+            form.box("OPERADOR")->setFocus();
+            QApplication::processEvents();
+            form.box("CLIENTE")->setFocus();
+            QApplication::processEvents();
+            form.box("CANTIDAD")->setText(QStringLiteral("3"));
+        });
     }
 }
 
@@ -197,6 +244,7 @@ int main(int argc, char** argv) {
     settings.taxRegime = "P";
     settings.rates = {10, 21, 4, 0};
     listingPages(dm, settings, out);
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) windows(dm, settings, out);
+    budgetPage(dm, budgetSettings(state), out);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) windows(dm, settings, state, out);
     return 0;
 }
