@@ -456,13 +456,17 @@ QLineEdit* Tf_ppto::boxOf(Box box) const {
     return nullptr;
 }
 
-void Tf_ppto::focusBox(Box box) {
-    QLineEdit* target = boxOf(box);
+void Tf_ppto::focusBox(Box box) { focusBox(boxOf(box)); }
+
+void Tf_ppto::focusBox(QLineEdit* target) {
     if (!target) return;
-    // After the event that is being handled, so that a leave in progress ends first.
-    QTimer::singleShot(0, target, [target] {
+    // After the event that is being handled, so that a leave in progress ends first; the box
+    // the focus is taken from is not being left by the user, so its rule does not run.
+    QTimer::singleShot(0, target, [this, target] {
+        leaving_ = true;
         target->setFocus(Qt::OtherFocusReason);
         target->selectAll();
+        leaving_ = false;
     });
 }
 
@@ -509,12 +513,7 @@ bool Tf_ppto::eventFilter(QObject* watched, QEvent* event) {
         leaving_ = true;
         const bool ok = leave(box);
         leaving_ = false;
-        if (!ok && model_.editing()) {
-            QTimer::singleShot(0, box, [box] {
-                box->setFocus(Qt::OtherFocusReason);
-                box->selectAll();
-            });
-        }
+        if (!ok && model_.editing()) focusBox(box);
         showAll();
         return false;
     }

@@ -68,6 +68,7 @@ private:
     void showLine();
     void showTotals();
     void focusBox(BudgetModel::Box box);
+    void focusBox(QLineEdit* target);
     QLineEdit* boxOf(BudgetModel::Box box) const;
     // The rule of the box being left; false: the focus stays in it.
     bool leave(QLineEdit* box);
