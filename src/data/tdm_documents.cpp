@@ -98,20 +98,34 @@ void TDM_TABLAS::attachDocumentRules() {
     TB_COMPRAS_DET.BeforeClose = [this](TTzDbf&) { purchaseEditHold_.reset(); };
     TB_COMPRAS_DET.BeforeDelete = [this](TTzDbf& line) { givePurchaseLineBack(line); };
 
-    // Invoices take their number only when stored; a new one shows the number it would get.
+    // Invoices take their number only when stored: the highest of the counter and the highest
+    // stored invoice, plus one. The counter is raised after the invoice is written, so a stop
+    // between the two leaves neither a gap (the counter was not raised) nor a number given
+    // twice (the stored invoice counts). A new one shows the number it would get.
     TB_FAC_CDTO.OnNewRecord = [this](TTzDbf& invoice) {
-        if (auto number = peekNumber("N_FACT_CR")) {
+        if (auto number = NextInvoiceNumber()) {
             invoice.FieldByName("FACTURA").SetAsInteger(*number);
             invoice.FieldByName("C_FACTURA").SetAsString(std::to_string(*number));
         }
         invoice.FieldByName("PAGADA").SetAsBoolean(false);
     };
     TB_FAC_CDTO.BeforePost = [this](TTzDbf& invoice) {
+        invoiceCounterToRaise_.reset();
         if (invoice.State() != DataSetState::Insert) return;
-        if (auto number = takeNumber("N_FACT_CR")) {
+        if (auto number = NextInvoiceNumber()) {
             invoice.FieldByName("FACTURA").SetAsInteger(*number);
             invoice.FieldByName("C_FACTURA").SetAsString(std::to_string(*number));
+            invoiceCounterToRaise_ = number;
         }
+    };
+    TB_FAC_CDTO.AfterPost = [this](TTzDbf&) {
+        if (!invoiceCounterToRaise_) return;
+        const std::int64_t number = *invoiceCounterToRaise_;
+        invoiceCounterToRaise_.reset();
+        changeRecord(TB_CONTROL, yearKey(), [number](TTzDbf& control) {
+            TTzField& counter = control.FieldByName("N_FACT_CR");
+            if (counter.AsInteger() < number) counter.SetAsInteger(number);
+        });
     };
 
     TB_CAJA.BeforePost = [](TTzDbf& till) {
@@ -129,6 +143,20 @@ void TDM_TABLAS::attachDocumentRules() {
         if (hasRecord(TB_ARTICULOS))
             link.FieldByName("CODIGO").SetAsString(std::to_string(TB_ARTICULOS.FieldByName("CODIGO").AsInteger()));
     };
+}
+
+std::optional<std::int64_t> TDM_TABLAS::NextInvoiceNumber() {
+    const auto counter = peekNumber("N_FACT_CR");
+    if (!counter) return std::nullopt;
+    std::int64_t highest = 0;
+    // An exclusive handle is its own cursor: walking it while it inserts would post it.
+    if (!TB_FAC_CDTO.Exclusive()) {
+        KeyLease invoices = byKey(TB_FAC_CDTO);
+        invoices->Refresh();   // a cached cursor has not seen invoices stored since its last use
+        invoices->Last();
+        if (!invoices->IsEmpty()) highest = invoices->FieldByName("FACTURA").AsInteger();
+    }
+    return std::max(*counter, highest + 1);
 }
 
 void TDM_TABLAS::budgetLineBeforePost(TTzDbf& line) {

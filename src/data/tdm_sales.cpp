@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <exception>
 
 namespace korban::data {
@@ -49,8 +50,28 @@ void TDM_TABLAS::attachSaleRules() {
         header.FieldByName("FECHA").SetAsDate(state_.workDate());
         header.FieldByName("HORA").SetAsString(state_.timeOfDay());
     };
-    TB_CDTO_CAB.BeforePost = [this](TTzDbf& header) { stampParty(header, "CLIENTE", "C_CLIENTE", TB_CLIENTES); };
+    // An invoiced ticket is frozen: the invoice adds up its amounts and its fiscal record names
+    // it, so re-opening, joining, moving or splitting it must not change them. Invoicing itself
+    // only writes FACTURA and FACTURADO, which stay free.
+    TB_CDTO_CAB.AfterEdit = [this](TTzDbf& header) {
+        storedTickets_[&header] = {trimmed(header.FieldByName("FACTURA").AsString()), ticketGuard(header)};
+    };
+    TB_CDTO_CAB.AfterCancel = [this](TTzDbf& header) { storedTickets_.erase(&header); };
+    TB_CDTO_CAB.BeforeClose = [this](TTzDbf& header) { storedTickets_.erase(&header); };
+    TB_CDTO_CAB.BeforePost = [this](TTzDbf& header) {
+        if (header.State() == store::DataSetState::Edit) {
+            auto stored = storedTickets_.find(&header);
+            if (stored != storedTickets_.end() && !stored->second.factura.empty() &&
+                stored->second.guard != ticketGuard(header))
+                throw InvoicedTicket(FrozenTicketText(header.FieldByName("N_ALBARAN").AsInteger(), stored->second.factura));
+        }
+        stampParty(header, "CLIENTE", "C_CLIENTE", TB_CLIENTES);
+        storedTickets_.erase(&header);
+    };
     TB_CDTO_CAB.BeforeDelete = [this](TTzDbf& header) {
+        const std::string refusal = FrozenTicketText(header.FieldByName("N_ALBARAN").AsInteger(),
+                                                     header.FieldByName("FACTURA").AsString());
+        if (!refusal.empty()) throw InvoicedTicket(refusal);
         deleteNumberedLines(header, TB_CDTO_DET, [this](TTzDbf& line) { giveSaleLineBack(line); });
     };
 
@@ -61,13 +82,48 @@ void TDM_TABLAS::attachSaleRules() {
         };
         lines->AfterEdit = [this](TTzDbf& line) { storedSaleLines_[&line] = saleLineStock(line); };
         lines->BeforePost = [this](TTzDbf& line) {
-            if (!skip_line_checks) saleLineBeforePost(line);
+            if (skip_line_checks) return;
+            refuseFrozenLine(line);
+            saleLineBeforePost(line);
         };
         lines->AfterPost = [this](TTzDbf& line) { saleLineAfterPost(line); };
         lines->AfterCancel = [this](TTzDbf& line) { storedSaleLines_.erase(&line); };
         lines->BeforeClose = [this](TTzDbf& line) { storedSaleLines_.erase(&line); };
-        lines->BeforeDelete = [this](TTzDbf& line) { giveSaleLineBack(line); };
+        lines->BeforeDelete = [this](TTzDbf& line) {
+            refuseFrozenLine(line);
+            giveSaleLineBack(line);
+        };
     }
+}
+
+std::string FrozenTicketText(std::int64_t ticket, const std::string& factura) {
+    const std::string mark = trimmed(factura);
+    if (mark.empty()) return {};
+    if (isIntegerText(mark) && std::isdigit(static_cast<unsigned char>(mark.front())))
+        return "El ticket " + std::to_string(ticket) + " está en la factura " + mark +
+               ": no se puede cambiar. Para cambiarlo, anule antes la factura.";
+    return "El ticket " + std::to_string(ticket) + " se está facturando en otro puesto: no se puede cambiar ahora.";
+}
+
+// The fields an invoice reads from a ticket: its state, client, date, rates and amounts.
+std::string TDM_TABLAS::ticketGuard(TTzDbf& header) {
+    static const char* const kGuarded[] = {"SITUACION", "CLIENTE",  "FECHA",    "IVA1",     "IVA2",     "IVA3",
+                                           "IVA4",      "NETO1_EU", "NETO2_EU", "NETO3_EU", "NETO4_EU", "IVA1_EU",
+                                           "IVA2_EU",   "IVA3_EU",  "IVA4_EU",  "TTBASE_EU", "TOTAL_EU", "ANTICIPO",
+                                           "PRESTAMO",  "N_ALBARAN"};
+    std::string guard;
+    for (const char* name : kGuarded) guard += header.FieldByName(name).AsString() + '|';
+    return guard;
+}
+
+void TDM_TABLAS::refuseFrozenLine(TTzDbf& line) {
+    const std::string number = trimmed(line.FieldByName("N_ALBARAN").AsString());
+    if (!isIntegerText(number)) return;
+    KeyLease header = byKey(TB_CDTO_CAB);
+    if (!header.seek(number)) return;
+    const std::string refusal = FrozenTicketText(header->FieldByName("N_ALBARAN").AsInteger(),
+                                                 header->FieldByName("FACTURA").AsString());
+    if (!refusal.empty()) throw InvoicedTicket(refusal);
 }
 
 void TDM_TABLAS::giveSaleLineBack(TTzDbf& line) {

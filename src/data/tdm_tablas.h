@@ -36,6 +36,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A change refused because the ticket is on an invoice (or being put on one): an invoiced
+// ticket's lines and amounts are what the invoice adds up and what its fiscal record says,
+// so they never change under it. what() is the Spanish message for the user.
+class InvoicedTicket : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The message for a ticket whose FACTURA holds `factura`: empty when blank (not invoiced).
+// A number: the ticket is on that invoice; any other mark: an invoice is being made with it.
+std::string FrozenTicketText(std::int64_t ticket, const std::string& factura);
+
 // The message shown when a line names an article that does not exist.
 inline constexpr const char* kUnknownArticleText = "No existe esa referencia en \rla tabla de Articulos.     ";
 
@@ -94,6 +106,9 @@ public:
     void RecalcBudgetTotals();
     // next_line := LINEA of the last visible TB_COMPRAS_DET record + 1.
     void NextPurchaseLine();
+    // The number the next stored invoice takes: the highest of the year's counter N_FACT_CR
+    // and the highest stored FACTURA, plus one. nullopt without the year's control record.
+    std::optional<std::int64_t> NextInvoiceNumber();
     // The stock reset: EXISTENCIA (and STOCK_I with `initialToo`) of every live article set to
     // 0, each article read again and posted under its record lock, so sales and receipts
     // stored meanwhile by other workstations are neither lost nor undone, and nothing but the
@@ -177,6 +192,18 @@ private:
 
     // Budget lines.
     void budgetLineBeforePost(store::TTzDbf& line);
+
+    // Invoiced tickets: a line of one is refused (InvoicedTicket); a header's guarded fields
+    // as stored when its edit began, and its FACTURA then.
+    void refuseFrozenLine(store::TTzDbf& line);
+    static std::string ticketGuard(store::TTzDbf& header);
+    struct StoredTicket {
+        std::string factura;
+        std::string guard;
+    };
+    std::map<const store::TTzDbf*, StoredTicket> storedTickets_;
+    // The number of the invoice being inserted, raised into N_FACT_CR once it is written.
+    std::optional<std::int64_t> invoiceCounterToRaise_;
 
     const WorkstationState& state_;
     std::unique_ptr<detail::KeyCursors> keyCursors_;

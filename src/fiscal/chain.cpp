@@ -184,7 +184,9 @@ ChainEntry FiscalChain::read(bool withXml) {
     FiscalRecord& r = e.record;
     r.kind = field(table_, "CLASE") == "N" ? RecordKind::Anulacion : RecordKind::Alta;
     const std::string type = field(table_, "TIPO");
-    r.type = type == "F1" ? InvoiceType::F1 : type == "F3" ? InvoiceType::F3 : type == "R5" ? InvoiceType::R5 : InvoiceType::F2;
+    r.type = type == "F1" ? InvoiceType::F1 : type == "F3" ? InvoiceType::F3 : type == "R5" ? InvoiceType::R5
+                                                                                            : type == "R1" ? InvoiceType::R1
+                                                                                                           : InvoiceType::F2;
     r.nif = field(table_, "NIF");
     r.numSerie = field(table_, "NUMSERIE");
     r.issueDate = field(table_, "FECHA_EXP");

@@ -24,6 +24,7 @@ std::string_view InvoiceTypeCode(InvoiceType type) {
         case InvoiceType::F1: return "F1";
         case InvoiceType::F2: return "F2";
         case InvoiceType::F3: return "F3";
+        case InvoiceType::R1: return "R1";
         case InvoiceType::R5: return "R5";
     }
     return "F2";
@@ -206,7 +207,7 @@ std::string altaXml(const FiscalRecord& r) {
     x.optional("Subsanacion", r.subsanacion);
     x.optional("RechazoPrevio", r.rechazoPrevio);
     x.leaf("TipoFactura", InvoiceTypeCode(r.type));
-    if (r.type == InvoiceType::R5) x.leaf("TipoRectificativa", r.correctionByDifferences ? "I" : "S");
+    if (IsCorrection(r.type)) x.leaf("TipoRectificativa", r.correctionByDifferences ? "I" : "S");
     if (!r.corrected.empty()) {
         x.open("FacturasRectificadas");
         for (const InvoiceId& id : r.corrected) x.invoiceId("IDFacturaRectificada", id);
@@ -217,7 +218,7 @@ std::string altaXml(const FiscalRecord& r) {
         for (const InvoiceId& id : r.replaced) x.invoiceId("IDFacturaSustituida", id);
         x.close("FacturasSustituidas");
     }
-    if (r.type == InvoiceType::R5 && !r.correctionByDifferences) {
+    if (IsCorrection(r.type) && !r.correctionByDifferences) {
         // What a substitution replaces is left at zero: the new amounts are the breakdown.
         x.open("ImporteRectificacion");
         x.leaf("BaseRectificada", "0.00");
@@ -334,7 +335,8 @@ std::string CheckRecord(const FiscalRecord& r) {
         if (r.taxes.empty() || r.taxes.size() > 12) return "El desglose debe tener de 1 a 12 tipos impositivos.";
         if (characters(r.description) == 0 || characters(r.description) > 500)
             return "Falta la descripción de la operación (como máximo 500 caracteres).";
-        const bool needsRecipients = r.type == InvoiceType::F1 || r.type == InvoiceType::F3;
+        const bool needsRecipients =
+            r.type == InvoiceType::F1 || r.type == InvoiceType::F3 || r.type == InvoiceType::R1;
         if (needsRecipients && r.recipients.empty()) return "Una factura completa necesita el destinatario.";
         if (!needsRecipients && !r.recipients.empty()) return "Un ticket no lleva destinatario.";
         for (const Recipient& p : r.recipients)

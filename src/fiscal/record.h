@@ -18,8 +18,9 @@ using data::Money;
 enum class RecordKind { Alta, Anulacion };
 
 // The invoice kinds a bar issues: F2 ticket (simplified invoice), F1 full invoice, F3 full
-// invoice replacing tickets, R5 correction of a ticket.
-enum class InvoiceType { F1, F2, F3, R5 };
+// invoice replacing tickets, R1 correction of a full invoice, R5 correction of a ticket.
+enum class InvoiceType { F1, F2, F3, R1, R5 };
+inline bool IsCorrection(InvoiceType type) { return type == InvoiceType::R1 || type == InvoiceType::R5; }
 std::string_view InvoiceTypeCode(InvoiceType type);
 
 // The tax a ticket's rates belong to (the control record's regime).

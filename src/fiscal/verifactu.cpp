@@ -376,7 +376,7 @@ ChainEntry Verifactu::followUp(std::uint32_t position) {
         draft.importeTotal = o.importeTotal;
         readDocumentParts(original->xml, draft);
         if (draft.description.empty())
-            draft.description = o.type == InvoiceType::R5 ? "Rectificación" : "Venta de consumiciones";
+            draft.description = IsCorrection(o.type) ? "Rectificación" : "Venta de consumiciones";
         return true;
     });
     if (!written) throw ChainError("No se ha podido generar la subsanación.");
