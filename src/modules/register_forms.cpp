@@ -9,6 +9,7 @@
 #include "fiscal/fiscal_services.h"
 #include "invoicing/budget_form.h"
 #include "invoicing/listing_forms.h"
+#include "invoicing/invoice_form.h"
 #include "maintenance/register_maintenance.h"
 #include "reports/report_forms.h"
 #include "sales/tf_vtdo_t.h"
@@ -36,6 +37,9 @@ void registerAllForms(app::ShellFormLauncher& launcher) {
     cash::RegisterTillPaymentForms(launcher);
     invoicing::RegisterListingForms(launcher);
     invoicing::RegisterBudgetForm(launcher);
+    launcher.registerForm(app::FormId::FacturarTicket, [&launcher](QWidget* parent, app::Workstation& workstation) {
+        if (launcher.tables()) invoicing::RunFacturarTicket(*launcher.tables(), workstation, launcher.messages(), parent);
+    });
 }
 
 void registerServices(app::ShellModel& shell, ui::MessageService& messages) {

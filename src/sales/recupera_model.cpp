@@ -107,6 +107,9 @@ bool RecuperaModel::accept() {
                 messages_.warning(texts::kTableTakenTitle,
                                   texts::tableHoldsSale(table.number, zone, moves_.seen(table).ticket));
                 break;
+            case R::Invoiced:
+                messages_.warning(texts::kNotReopenedTitle, texts::kSaleInvoiced);
+                break;
             case R::Same:
                 messages_.information(texts::kReopenedTitle, texts::saleAlreadyOpen(table.number, zone, ticket));
                 break;

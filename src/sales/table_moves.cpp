@@ -63,6 +63,15 @@ TableMoves::Refusal TableMoves::expectOpen(const TableSeen& now, std::int64_t ti
     return Refusal::None;
 }
 
+namespace {
+
+// The sale the headers are on is on an invoice or being invoiced: its lines are frozen.
+bool invoiced(TTzDbf& headers) {
+    return !data::FrozenTicketText(headers.FieldByName("N_ALBARAN").AsInteger(), headers.FieldByName("FACTURA").AsString())
+                .empty();
+}
+
+}  // namespace
 
 bool TableMoves::retotal(std::int64_t ticket) {
     TTzDbf& headers = tables_.TB_CDTO_CAB;
@@ -240,6 +249,7 @@ TableMoves::Result TableMoves::moveLines(const TableRef& from, std::int64_t tick
     OpenWhileNeeded keepLines(tables_.TEMP_CDTO_DET);
     TTzDbf& headers = tables_.TB_CDTO_CAB;
     if (!findSale(headers, ticket)) return {Refusal::NoSale, from};
+    if (invoiced(headers)) return {Refusal::Invoiced, from};
     const std::string sourceKey = headers.KeyText("C_ALBARAN");
     const std::map<int, StoredLine> lines = linesOf(sourceKey);
     std::map<int, Money> moving;
@@ -265,6 +275,7 @@ TableMoves::Result TableMoves::moveLines(const TableRef& from, std::int64_t tick
             states_.storeSale(to.zone, to.number, to_ticket);
         }
         if (!findSale(headers, to_ticket)) return {Refusal::NoSale, to};
+        if (invoiced(headers)) return {Refusal::Invoiced, to};
         const std::string targetText = headers.FieldByName("C_ALBARAN").AsString();
         int highest = highestLine(headers.KeyText("C_ALBARAN"));
         TTzDbf& temp = linesView();
@@ -326,7 +337,9 @@ TableMoves::Result TableMoves::join(const TableRef& first, std::int64_t firstTic
     OpenWhileNeeded keepLines(tables_.TEMP_CDTO_DET);
     TTzDbf& headers = tables_.TB_CDTO_CAB;
     if (!findSale(headers, firstTicket)) return {Refusal::NoSale, first};
+    if (invoiced(headers)) return {Refusal::Invoiced, first};
     if (!findSale(headers, secondTicket)) return {Refusal::NoSale, second};
+    if (invoiced(headers)) return {Refusal::Invoiced, second};
     try {
         moveLines(firstTicket, secondTicket);
         if (!retotal(secondTicket)) return {Refusal::Failed, second};
@@ -372,6 +385,7 @@ TableMoves::Result TableMoves::reopen(const TableRef& table, std::int64_t ticket
     if (now.busy()) return {Refusal::Busy, table};
     if (now.open()) return {now.ticket == ticket ? Refusal::Same : Refusal::Open, table};
     if (!findSale(tables_.TB_CDTO_CAB, ticket)) return {Refusal::NoSale, table};
+    if (invoiced(tables_.TB_CDTO_CAB)) return {Refusal::Invoiced, table};
     states_.storeSale(table.zone, table.number, ticket);
     return {};
 }

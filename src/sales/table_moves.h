@@ -74,6 +74,7 @@ public:
         Same,          // join: both tables hold the same sale
         NoSale,        // the sale's header is not there
         BadPick,       // line moves: a line that is not the sale's, or more than it holds
+        Invoiced,      // the sale is on an invoice (or being invoiced): its lines are frozen
         Failed         // a write failed (the store refused it)
     };
     struct Result {

@@ -42,6 +42,8 @@ inline const QString kChooseLines = QStringLiteral("Debe seleccionar las líneas
 inline const QString kLinesHelp = QStringLiteral(
     "Toque una línea para pasarla entera, o + y - para elegir cuántas unidades pasan. La mesa destino puede estar "
     "abierta o libre.");
+inline const QString kSaleInvoiced = QStringLiteral(
+    "La venta de esa mesa está facturada: no se puede cambiar. Para cambiarla, anule antes la factura.");
 inline const QString kNotMovedTitle = QStringLiteral("Mesa no Movida");
 
 inline QString tableCount(int count) { return QStringLiteral("El numero de Mesas para esta zona es de ") + QString::number(count); }

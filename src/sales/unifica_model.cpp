@@ -186,6 +186,7 @@ void UnificaModel::refused(const TableMoves::Result& result, Page page) {
         case R::BadPick: messages_.warning(texts::kValuesTitle, texts::tableChanged(t.number, zone)); break;
         case R::Changed: messages_.warning(texts::kValuesTitle, texts::tableChanged(t.number, zone)); break;
         case R::Same: messages_.warning(texts::kValuesTitle, texts::kSameValues); break;
+        case R::Invoiced: messages_.warning(texts::kValuesTitle, texts::kSaleInvoiced); break;
         case R::NoSale:
         case R::Failed:
             messages_.error(page == Page::Join   ? texts::kNotJoinedTitle

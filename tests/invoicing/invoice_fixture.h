@@ -12,12 +12,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace korban::testing {
+
+// The application the window and document tests need (fonts, widgets), made once.
+inline QApplication& TestApplication() {
+    static int argc = 1;
+    static char name[] = "invoicing_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
 
 class RecordingFiscal : public invoicing::InvoiceFiscal {
 public:
@@ -35,7 +46,8 @@ public:
         calls.push_back({event, invoice});
         return {"F" + invoice.series, "https://example/qr", "F1"};
     }
-    invoicing::FiscalStamp stamp(const invoicing::FiscalInvoice&) override { return {}; }
+    invoicing::FiscalStamp stamped;   // what stamp() answers (the documents' QR)
+    invoicing::FiscalStamp stamp(const invoicing::FiscalInvoice&) override { return stamped; }
 };
 
 struct AuditResult {

@@ -64,6 +64,25 @@ TEST_F(Reopen, PutsTheLatestSaleOfTheShiftBackOnItsTableWithItsNumber) {
     EXPECT_EQ(saleField(latest, "SITUACION"), "C");
 }
 
+TEST_F(Reopen, AnInvoicedSaleIsNotReopened) {
+    open();
+    const std::int64_t sale = serve(1, 5, {cana});
+    charge(1, 5);
+    store::TTzDbf& headers = dm->TB_CDTO_CAB;
+    headers.SetOrderToTag("Datos_1");
+    ASSERT_TRUE(headers.FindExact(std::to_string(sale)));
+    headers.Edit();
+    headers.FieldByName("FACTURA").SetAsString("1");
+    headers.FieldByName("FACTURADO").SetAsString("S");
+    ASSERT_TRUE(headers.Post());
+    messages.clear();
+    RecuperaModel r(*terminal);
+    r.activate();
+    EXPECT_FALSE(reopen(r, "5", 1));
+    EXPECT_THAT(shown(), ElementsAre("Mesas no Abierta / " + sales::texts::kSaleInvoiced));
+    EXPECT_EQ(letter(1, 5), "N");
+}
+
 TEST_F(Reopen, ASaleOfAnotherShiftOrDateIsNotFound) {
     open();
     serve(1, 6, {cana});

@@ -6,6 +6,9 @@
 #include "cash/till_seed.h"
 #endif
 
+#ifdef KORBAN_SEED_INVOICES
+#include "invoicing/invoice_seed.h"
+#endif
 #include "store/errors.h"
 
 #include <cstdio>
@@ -100,6 +103,12 @@ int main(int argc, char** argv) {
                     "%d goods receipts, %d open tables\n",
                     s.year, s.families, s.articles, s.clients, s.providers, s.tickets, s.pendingTickets, s.lines,
                     s.receipts, s.openTables);
+#ifdef KORBAN_SEED_INVOICES
+        if (options.days > 0) {
+            const auto i = korban::invoicing::SeedInvoices(options.dataFolder, s.year);
+            std::printf("%d invoices of %d tickets\n", i.invoices, i.tickets);
+        }
+#endif
 #ifdef KORBAN_SEED_CASH
         if (cash) {
             const auto& c = cash->summary();
