@@ -2,7 +2,11 @@
 // fiscal seam (one call per event, none for "Cobrada") and tickets frozen while invoiced.
 #include "invoice_fixture.h"
 
+#include "common/test_files.h"
+
 #include <gmock/gmock.h>
+
+#include <fstream>
 
 using namespace korban;
 using invoicing::FiscalEvent;
@@ -197,6 +201,31 @@ TEST_F(Book, ARefusingFiscalSeamStopsBeforeAnythingIsWritten) {
     EXPECT_THAT(refusalOf([&] { book->issue(draft({a})); }), HasSubstr("Faltan datos"));
     EXPECT_THAT(facturaOf(a), ::testing::StartsWith("R"));
     EXPECT_TRUE(korban::testing::Audit(state).numbers.empty());
+}
+
+// What another program reads from the files: python3-dbfread on the invoice and sale files.
+TEST_F(Book, AnIndependentReaderSeesTheInvoicesAndTheirTickets) {
+    int status = 0;
+    korban::testing::run("/usr/bin/python3 -c 'import dbfread' 2>&1", &status);
+    if (status != 0) GTEST_SKIP() << "python3-dbfread is not installed";
+    issue({a, b});
+    const std::int64_t second = issue({c});
+    book->annul(second);
+    const std::string script = (folder.path() / "reader.py").string();
+    std::ofstream(script) << R"PY(
+import sys, dbfread
+for rec in dbfread.DBF(sys.argv[1] + "/datos_fd.dbf", encoding="cp850"):
+    print("F", rec["FACTURA"], rec["C_FACTURA"].strip(), (rec["SITUACION"] or "").strip() or "-",
+          "%.2f" % rec["IMPORTE_EU"], "%.2f" % rec["TOTAL_EU"], rec["IVA1"], rec["IVA2"])
+for rec in dbfread.DBF(sys.argv[1] + "/datos_dc.dbf", encoding="cp850"):
+    print("T", rec["N_ALBARAN"], (rec["FACTURA"] or "").strip() or "-", (rec["FACTURADO"] or "").strip() or "-")
+)PY";
+    const std::string out =
+        korban::testing::run("/usr/bin/python3 '" + script + "' '" + state.yearFolder().string() + "'");
+    EXPECT_THAT(out, HasSubstr("F 1 1 - 20.00 23.10 10 21\n"));
+    EXPECT_THAT(out, HasSubstr("F 2 2 A 30.00 34.10 10 21\n"));
+    EXPECT_THAT(out, HasSubstr("T " + std::to_string(a) + " 1 S\n"));
+    EXPECT_THAT(out, HasSubstr("T " + std::to_string(c) + " - -\n"));
 }
 
 struct DraftCase {
